@@ -1,0 +1,48 @@
+# Finds every library the program links. pjproject comes from the system when
+# pkg-config knows a libpjproject, else from the cache that scripts/bootstrap fills.
+find_package(PkgConfig REQUIRED)
+
+set(tallux_qt_components Core Network DBus)
+if(TALLUX_BUILD_UI)
+    list(APPEND tallux_qt_components Gui Widgets)
+endif()
+if(TALLUX_BUILD_TESTS)
+    list(APPEND tallux_qt_components Test)
+endif()
+find_package(Qt6 REQUIRED COMPONENTS ${tallux_qt_components})
+find_package(OpenSSL REQUIRED)
+find_package(SQLiteCpp REQUIRED)
+pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+
+pkg_check_modules(PJPROJECT QUIET libpjproject)
+if(NOT PJPROJECT_FOUND)
+    if(DEFINED ENV{TALLUX_CACHE})
+        set(tallux_cache "$ENV{TALLUX_CACHE}")
+    else()
+        set(tallux_cache "$ENV{HOME}/.cache/tallux")
+    endif()
+    set(ENV{PKG_CONFIG_PATH} "${tallux_cache}/pjproject/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}")
+    pkg_check_modules(PJPROJECT libpjproject)
+    if(NOT PJPROJECT_FOUND)
+        message(FATAL_ERROR "pjproject not found: run scripts/bootstrap first (as root)")
+    endif()
+    set(TALLUX_PJSUA_PEER "${tallux_cache}/bin/pjsua" CACHE FILEPATH "pjsua console peer for tests")
+else()
+    find_program(TALLUX_PJSUA_PEER NAMES pjsua)
+endif()
+message(STATUS "pjproject ${PJPROJECT_VERSION} from ${PJPROJECT_PREFIX}")
+
+# The installed pkg-config file leaves out some of what the static libraries need.
+add_library(tallux_pjproject INTERFACE)
+target_include_directories(tallux_pjproject SYSTEM INTERFACE ${PJPROJECT_INCLUDE_DIRS})
+target_compile_options(tallux_pjproject INTERFACE ${PJPROJECT_CFLAGS_OTHER})
+target_link_directories(tallux_pjproject INTERFACE ${PJPROJECT_LIBRARY_DIRS})
+target_link_libraries(tallux_pjproject INTERFACE ${PJPROJECT_LIBRARIES})
+find_library(TALLUX_PJ_RESAMPLE NAMES resample-x86_64-unknown-linux-gnu resample
+    HINTS ${PJPROJECT_LIBRARY_DIRS} NO_DEFAULT_PATH)
+if(TALLUX_PJ_RESAMPLE)
+    target_link_libraries(tallux_pjproject INTERFACE ${TALLUX_PJ_RESAMPLE})
+endif()
+target_link_libraries(tallux_pjproject INTERFACE srtp2 speex speexdsp OpenSSL::SSL OpenSSL::Crypto
+    asound uuid m pthread)

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+
+namespace tallux {
+
+// One SIP account: a section [AccountN] of the settings file. The password is
+// plain text in memory and stored enciphered.
+struct AccountRecord {
+    QString label;
+    QString server;   // registrar host[:port]; empty = does not register
+    QString proxy;    // outbound proxies separated by single spaces
+    QString username;
+    QString domain;   // an account without a domain counts as absent
+    QString authID;   // login; empty = use username
+    QString password; // plain text
+    bool hasCredentials = false;
+    QString displayName;
+    QString dialingPrefix;
+    QString dialPlan;
+    QString hideCID;   // "", "soft", "hard"
+    QString SRTP;      // "", "optional", "mandatory", "dtls-sdes", "dtls"
+    QString transport; // "udp", "tcp", "tls", "" (automatic)
+    QString publicAddr;
+    int registerRefresh = 300;
+    int keepAlive = 15;
+    bool publish = false;
+    bool ICE = false;
+    bool allowRewrite = false;
+    bool disableSessionTimer = false;
+
+    bool operator==(const AccountRecord&) const = default;
+};
+
+} // namespace tallux

@@ -1,0 +1,180 @@
+#include "app/CcorvifonApp.h"
+
+#include "app/AppShell.h"
+#include "app/Events.h"
+#include "app/Maintenance.h"
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "platform/CommandTail.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace tallux {
+
+namespace {
+
+QByteArray utf16WithTerminator(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    bytes.append('\0').append('\0');
+    return bytes;
+}
+
+// The text up to the first NUL; an odd trailing byte is ignored.
+QString textFromUtf16(const QByteArray& bytes) {
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t c = char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8));
+        if (c == 0)
+            break;
+        text.append(QChar(c));
+    }
+    return text;
+}
+
+} // namespace
+
+CcorvifonApp::CcorvifonApp(AppShell& shell, SettingsStore& store)
+    : m_shell(shell), m_store(store) {
+    m_server.onData = [this](std::uint32_t tag, const QByteArray& payload) {
+        return receiveHandOver(tag, payload);
+    };
+    m_server.onRaise = [this] { m_shell.raiseMainWindow(); };
+    m_server.onClose = [this] { shutdown(); };
+}
+
+CcorvifonApp::~CcorvifonApp() = default;
+
+int CcorvifonApp::run(const QStringList& argumentsWithoutProgram,
+                      const StoreEnvironment& environment) {
+    m_tail = tallux::commandTail(argumentsWithoutProgram);
+
+    static const QString remove = QStringLiteral("/removecorvifon");
+    if (m_tail.startsWith(remove)) {
+        removeUserInstallation(m_tail.mid(remove.size()).trimmed());
+        return 0;
+    }
+
+    const bool reset = m_tail == u"/reset";
+    if (!m_store.load(environment, reset)) {
+        m_shell.showError(m_store.lastError());
+        return 1;
+    }
+
+    std::unique_ptr<RunningInstance> running = RunningInstance::find(m_store.exePath);
+
+    if (reset || m_tail == u"/resetnoask")
+        return resetUserData(reset, running.get());
+    if (m_tail == u"/exit") {
+        if (running)
+            running->close();
+        return 0;
+    }
+    if (running) {
+        if (m_tail != u"/minimized")
+            handOver(*running);
+        return 0;
+    }
+    if (m_tail == u"/answer" || m_tail == u"/hangupall")
+        return 0;
+    return runOwner();
+}
+
+int CcorvifonApp::resetUserData(bool ask, RunningInstance* running) {
+    if (running)
+        running->close();
+    if (ask) {
+        if (!m_shell.askYesNo(translate(QStringLiteral(
+                                  "Do you want to delete user data and program settings? This "
+                                  "action cannot be undone.")),
+                              true))
+            return 0;
+        if (!m_shell.askYesNo(translate(QStringLiteral("Are you sure you want to delete?")),
+                              false))
+            return 0;
+    }
+    deleteUserData(m_store);
+    return 0;
+}
+
+void CcorvifonApp::handOver(RunningInstance& running) {
+    if (m_tail.isEmpty()) {
+        running.raise();
+        return;
+    }
+    if (running.sendData(kTagExecute, utf16WithTerminator(m_tail)) != 0)
+        running.raise();
+}
+
+int CcorvifonApp::runOwner() {
+    if (!m_server.listen(m_store.exePath)) {
+        // Another copy started at the same moment and won: hand over to it.
+        if (auto running = RunningInstance::find(m_store.exePath)) {
+            if (m_tail != u"/minimized")
+                handOver(*running);
+            return 0;
+        }
+    }
+    if (!m_shell.createMainWindow()) {
+        m_shell.showError(QStringLiteral("Window creation failed. Error %1").arg(errno));
+        return 1;
+    }
+    m_ownsWindow = true;
+    m_shell.showMainWindow();
+    m_shell.startEngine();
+    if (!m_tail.isEmpty()) {
+        m_shell.handleCommandLine(m_tail);
+        m_tail.clear();
+    }
+    m_shell.startAccounts();
+    if (m_shutDown) // the engine start was cancelled or a command ended the program
+        return 0;
+    return QCoreApplication::exec();
+}
+
+std::uint32_t CcorvifonApp::receiveHandOver(std::uint32_t tag, const QByteArray& payload) {
+    if (!m_shell.engineRunning() || payload.isEmpty())
+        return 1;
+    const QString text = textFromUtf16(payload);
+    switch (tag) {
+    case kTagExecute:
+        m_shell.handleCommandLine(text);
+        return 0;
+    case kTagPost:
+        QCoreApplication::postEvent(this, new CommandLineEvent(text));
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+bool CcorvifonApp::event(QEvent* e) {
+    if (e->type() == CommandLineEvent::kType) {
+        m_shell.handleCommandLine(static_cast<CommandLineEvent*>(e)->payload());
+        return true;
+    }
+    if (e->type() == RestartEvent::kType) {
+        shutdown();
+        QProcess::startDetached(m_store.exePath, {});
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void CcorvifonApp::shutdown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_server.stop();
+    m_shell.stopEngine();
+    if (!m_store.save())
+        m_shell.showError(QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
+    if (m_ownsWindow)
+        m_shell.destroyMainWindow();
+    QCoreApplication::exit(0);
+}
+
+} // namespace tallux

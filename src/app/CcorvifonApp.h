@@ -1,0 +1,59 @@
+#pragma once
+// The process entry: decides whether this process is a maintenance run, a
+// messenger that hands its command line to the running copy, or the owner of
+// the main window and the engine; and tears the owner down in a fixed order.
+// Window thread only.
+#include "platform/InstanceChannel.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace tallux {
+
+class AppShell;
+class SettingsStore;
+struct StoreEnvironment;
+
+// Hand-over tags of a second start.
+inline constexpr std::uint32_t kTagExecute = 1; // run the command now, then reply
+inline constexpr std::uint32_t kTagPost = 2;    // queue the command, reply at once
+
+class CcorvifonApp : public QObject {
+    Q_OBJECT
+public:
+    CcorvifonApp(AppShell& shell, SettingsStore& store);
+    ~CcorvifonApp() override;
+
+    // The whole start sequence; returns the process exit status. For the owner
+    // this runs the event loop until the main window is gone.
+    int run(const QStringList& argumentsWithoutProgram, const StoreEnvironment& environment);
+
+    // The exit order: engine, settings file, windows, event loop. Safe to call twice.
+    void shutdown();
+
+    // The owner's answer to a hand-over (tags and replies of the protocol).
+    std::uint32_t receiveHandOver(std::uint32_t tag, const QByteArray& payload);
+
+    const QString& commandTail() const { return m_tail; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    int resetUserData(bool ask, RunningInstance* running);
+    void handOver(RunningInstance& running);
+    int runOwner();
+
+    AppShell& m_shell;
+    SettingsStore& m_store;
+    QString m_tail;
+    InstanceServer m_server;
+    bool m_ownsWindow = false;
+    bool m_shutDown = false;
+};
+
+} // namespace tallux

@@ -1,0 +1,184 @@
+#pragma once
+// The one process-wide record of the settings, the active SIP account and the
+// local account, with the paths where the program keeps its files.
+// Window thread only; stack threads may read fields that change only while
+// the engine is stopped.
+#include "app/AccountRecord.h"
+
+#include <QString>
+
+namespace tallux {
+
+class ProfileFile;
+
+inline constexpr const char* kBrandName = "TALLUX";
+inline constexpr const char* kProgramVersion = TALLUX_VERSION;
+
+// Where the store looks for its files. `fromSystem` asks the platform; tests
+// build their own.
+struct StoreEnvironment {
+    QString exePath;
+    QString roamingDataDir;  // with trailing "/"
+    QString localAppDataDir; // with trailing "/"
+    QString installLocation; // folder the install step puts the executable in
+    QString desktopDir;
+    static StoreEnvironment fromSystem();
+};
+
+class SettingsStore {
+public:
+    // --- paths and mode (fixed by load) ---
+    QString iniFilePath;
+    QString logFilePath;
+    QString exePath;
+    QString exeDir; // no trailing "/"
+    QString dataDir;      // with trailing "/"
+    QString localDataDir; // with trailing "/"
+    QString roamingDataDir;
+    QString localAppDataDir;
+    bool portable = false;
+    bool installedByPackage = false;
+    bool firstRun = false;
+    qint64 startTime = 0; // seconds since 1970, taken at load
+
+    // --- [Global] ---
+    int checkUpdatesTime = 0;
+    // Pass phrase that protects stored passwords ([Global] "passPhrase").
+    QString passPhrase;
+
+    // --- accounts ---
+    int accountId = 0;
+    AccountRecord account;
+    AccountRecord localAccount;
+    QString audioCodecs;
+
+    // --- [Settings], in the order the file is written ---
+    bool singleMode = false;
+    QString ringingSound;
+    int volumeRing = 100;
+    QString audioRingDevice;
+    QString audioOutputDevice;
+    QString audioInputDevice;
+    bool micAmplification = false;
+    bool swLevelAdjustment = false;
+    bool VAD = false;
+    bool EC = true;
+    bool forceCodec = false;
+    bool rport = true;
+    int sourcePort = 0;
+    int rtpPortMin = 0;
+    int rtpPortMax = 0;
+    QString dnsSrvNs;
+    bool dnsSrv = false;
+    QString STUN;
+    bool enableSTUN = false;
+    QString recordingPath;
+    QString recordingFormat;
+    bool autoRecording = false;
+    bool recordingButton = true;
+    bool buttonAC = true;
+    bool buttonCONF = true;
+    int DTMFMethod = 0;
+    QString autoAnswer = QStringLiteral("button");
+    int autoAnswerDelay = 0;
+    QString autoAnswerNumber;
+    QString autoAnswerCalls;
+    QString forwarding;
+    QString forwardingNumber;
+    int forwardingDelay = 0;
+    QString featureCodeCP = QStringLiteral("**");
+    QString featureCodeBT = QStringLiteral("##");
+    QString featureCodeAT = QStringLiteral("*2");
+    bool enableFeatureCodeCP = true;
+    bool enableFeatureCodeBT = false;
+    bool enableFeatureCodeAT = false;
+    QString denyIncoming = QStringLiteral("button");
+    QString usersDirectory;
+    bool enableMediaButtons = false;
+    bool headsetSupport = false;
+    bool localDTMF = true;
+    bool enableLog = false;
+    bool bringToFrontOnIncoming = true;
+    bool enableLocalAccount = false;
+    bool randomAnswerBox = false;
+    bool disableNameLookup = false;
+    bool callWaiting = true;
+    bool multiMonitor = false;
+    bool networkChanges = true;
+    QString updatesInterval;
+    bool noResize = false;
+    QString userAgent;
+    int autoHangUpTime = 0;
+    int maxConcurrentCalls = 0;
+    bool noIgnoreCall = false;
+    QString cmdOutgoingCall;
+    QString cmdIncomingCall;
+    QString cmdCallRing;
+    QString cmdCallAnswer;
+    QString cmdCallAnswerVideo;
+    QString cmdCallBusy;
+    QString cmdCallStart;
+    QString cmdCallEnd;
+    bool minimized = false;
+    QString portKnockerHost;
+    QString portKnockerPorts;
+    int mainX = 0, mainY = 0, mainW = 0, mainH = 0;
+    int messagesX = 0, messagesY = 0, messagesW = 0, messagesH = 0;
+    int ringinX = 0, ringinY = 0;
+    int callsWidth0 = 0, callsWidth1 = 0, callsWidth2 = 0, callsWidth3 = 0, callsWidth4 = 0,
+        callsWidth5 = 0;
+    int contactsWidth0 = 0, contactsWidth1 = 0, contactsWidth2 = 0;
+    int volumeOutput = 100;
+    int volumeInput = 100;
+    int activeTab = 0;
+    bool FWD = false;
+    bool AA = false;
+    bool AC = false;
+    bool DND = false;
+    bool alwaysOnTop = false;
+    bool enableShortcuts = false;
+    bool shortcutsBottom = false;
+    QString lastCallNumber;
+    bool lastCallHasVideo = false;
+
+    // --- operations ---
+
+    // Decides the paths and mode, then (unless `pathsOnly`, used by "/reset")
+    // creates or converts the settings file and fills the whole record.
+    // Returns false when the settings file cannot be written; lastError() then
+    // holds the message to show.
+    bool load(const StoreEnvironment& environment, bool pathsOnly = false);
+    const QString& lastError() const { return m_lastError; }
+
+    // Reads the [Settings] keys of a file (empty path = iniFilePath).
+    void readSettings(const QString& filePath = {});
+    // Reads [Account<number>] (-2: the legacy keys in [Settings]). True when the
+    // section exists and, for numbers other than 0, has a domain.
+    bool loadAccount(int number, AccountRecord& target, const QString& filePath = {});
+    bool saveAccount(int number, const AccountRecord& record, const QString& filePath = {});
+    bool deleteAccount(int number);
+    // The first number from 1 up whose account does not load.
+    int newAccountNumber();
+    // Writes every [Settings] key in table order and [Global] "checkUpdatesTime".
+    bool save(const QString& filePath = {});
+    // Starts the program with the desktop session ("/minimized"), or stops doing so.
+    bool setRunAtStartup(bool enable);
+
+private:
+    QString pathOr(const QString& filePath) const;
+    bool prepareFile();
+    bool loadAccountFrom(ProfileFile& doc, int number, AccountRecord& target, bool& changed);
+    void readSettingsFrom(const ProfileFile& doc);
+    void writeAccountTo(ProfileFile& doc, int number, const AccountRecord& record) const;
+    QString m_lastError;
+    QString m_desktopDir;
+};
+
+// The process-wide store.
+SettingsStore& settingsStore();
+
+// Integer reading of the profile rules: leading spaces, an optional sign and
+// the leading digits; anything else reads as 0.
+int parseProfileInt(QStringView text);
+
+} // namespace tallux

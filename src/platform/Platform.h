@@ -1,0 +1,15 @@
+#pragma once
+// The seam over the operating system. Each facility is a small free-standing
+// piece with a Linux implementation on Qt and POSIX facilities:
+//   DataFolders     where the program keeps its files, install location
+//   InstanceChannel finding a running copy of the same executable and handing
+//                   it a command line, a raise or a close request
+//   Autostart       start with the desktop session (XDG autostart entry)
+//   CommandTail     the process command line as one text
+//   UserAccounts    local user accounts by name
+// Window thread only, unless a header says otherwise.
+#include "platform/Autostart.h"
+#include "platform/CommandTail.h"
+#include "platform/DataFolders.h"
+#include "platform/InstanceChannel.h"
+#include "platform/UserAccounts.h"

@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+namespace tallux {
+
+// Home folder of the local user with this name; empty when there is no such user.
+QString homeOfUser(const QString& userName);
+
+} // namespace tallux

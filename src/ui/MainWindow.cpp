@@ -1,0 +1,28 @@
+#include "ui/MainWindow.h"
+
+#include "app/SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tallux {
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(kBrandName));
+    setWindowTitle(QString::fromLatin1(kBrandName));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromLatin1(kBrandName) + u' ' +
+                                     QString::fromLatin1(kProgramVersion),
+                                 this));
+    resize(320, 480);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The exit order destroys the window; Qt must not close it on its own.
+    event->ignore();
+    if (onCloseRequested)
+        onCloseRequested();
+}
+
+} // namespace tallux

@@ -1,0 +1,20 @@
+#pragma once
+// Hooks for the end-to-end tests, active only when their environment
+// variables are set:
+//   TALLUX_TEST_ANSWERS      comma-separated "yes"/"no": questions are answered
+//                            from this list (then No) and no message box is
+//                            shown; errors go to standard error only
+//   TALLUX_TEST_COMMAND_LOG  file that receives one line per executed command
+//                            line and per raise request
+#include <QString>
+
+#include <optional>
+
+namespace tallux {
+
+bool messageBoxesScripted();
+// The next scripted answer; nullopt when answers are not scripted.
+std::optional<bool> nextScriptedAnswer();
+void appendTestRecord(const QString& line);
+
+} // namespace tallux
