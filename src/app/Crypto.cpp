@@ -142,13 +142,21 @@ bool CCrypto::run(bool encrypt, const QByteArray& in, QByteArray& out) {
     return ok;
 }
 
+bool CCrypto::encipherBuffer(const QByteArray& plain, QByteArray& cipherText) {
+    return run(true, plain, cipherText);
+}
+
+bool CCrypto::decipherBuffer(const QByteArray& cipherText, QByteArray& plain) {
+    return run(false, cipherText, plain);
+}
+
 bool CCrypto::encipher(const QString& text, QByteArray& cipherText) {
-    return run(true, frameString(text), cipherText);
+    return encipherBuffer(frameString(text), cipherText);
 }
 
 bool CCrypto::decipher(const QByteArray& cipherText, QString& text) {
     QByteArray plain;
-    return run(false, cipherText, plain) && unframeString(plain, text);
+    return decipherBuffer(cipherText, plain) && unframeString(plain, text);
 }
 
 QByteArray CCrypto::frameString(const QString& text) {

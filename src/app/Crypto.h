@@ -38,6 +38,11 @@ public:
     // Framing without the UTF-16 mark is 8-bit legacy text and is widened.
     static bool unframeString(const QByteArray& bytes, QString& text);
 
+protected:
+    // RC2-CBC with a zero IV and PKCS #5 padding over raw bytes.
+    virtual bool encipherBuffer(const QByteArray& plain, QByteArray& cipherText);
+    virtual bool decipherBuffer(const QByteArray& cipherText, QByteArray& plain);
+
 private:
     bool run(bool encrypt, const QByteArray& in, QByteArray& out);
     QByteArray m_key;

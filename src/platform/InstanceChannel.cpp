@@ -76,7 +76,8 @@ RunningInstance::~RunningInstance() = default;
 std::unique_ptr<RunningInstance> RunningInstance::find(const QString& exePath) {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(instanceSocketPath(exePath));
-    if (!socket->waitForConnected(kConnectTimeoutMs))
+    // Only an owner running as this user may receive our command line.
+    if (!socket->waitForConnected(kConnectTimeoutMs) || !peerIsSameUser(socket.get()))
         return nullptr;
     return std::unique_ptr<RunningInstance>(new RunningInstance(std::move(socket)));
 }

@@ -1,0 +1,412 @@
+#include "app/Crypto.h"
+#include "app/ProfileFile.h"
+#include "app/SettingsStore.h"
+#include "app/SettingsTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tallux;
+
+namespace {
+
+QByteArray utf16le(const QString& text) {
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A portable copy in a temporary folder, with its own user folders.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QString exeDir = root.filePath(QStringLiteral("app"));
+    QString iniPath = exeDir + QStringLiteral("/tallux.ini");
+
+    void SetUp() override { QDir().mkpath(exeDir); }
+
+    StoreEnvironment environment(bool installed = false) const {
+        return {exeDir + QStringLiteral("/tallux"), root.filePath(QStringLiteral("config/TALLUX/")),
+                root.filePath(QStringLiteral("data/TALLUX/")),
+                installed ? exeDir : root.filePath(QStringLiteral("elsewhere")),
+                root.filePath(QStringLiteral("Desktop"))};
+    }
+
+    void writeIni(const QString& text) { writeFile(iniPath, utf16le(text)); }
+
+    SettingsStore load(bool expectOk = true) {
+        SettingsStore store;
+        EXPECT_EQ(store.load(environment()), expectOk) << store.lastError().toStdString();
+        return store;
+    }
+
+    QString stored(const QString& section, const QString& key) {
+        return ProfileFile::load(iniPath).read(section, key, QStringLiteral("<missing>"), 2000);
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, NoFileCreatesOneAndEveryKeyTakesItsDefault) {
+    SettingsStore store = load();
+    EXPECT_TRUE(store.firstRun);
+    EXPECT_TRUE(store.portable);
+    EXPECT_EQ(store.iniFilePath, iniPath);
+    EXPECT_EQ(store.dataDir, exeDir + u'/');
+    EXPECT_EQ(store.logFilePath, exeDir + QStringLiteral("/tallux_log.txt"));
+    EXPECT_TRUE(readFile(iniPath).startsWith(utf16le(QStringLiteral("[Global]"))));
+    EXPECT_EQ(stored(QStringLiteral("Global"), QStringLiteral("version")), QStringLiteral("3.22.5"));
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("accountId")), QStringLiteral("<missing>"));
+
+    const SettingsStore defaults; // field initialisers mirror the table
+    for (const SettingsKey& key : SettingsTable::keys()) {
+        if (key.rule == KeyRule::AccountId || QStringView(key.name) == u"recordingPath")
+            continue;
+        std::visit([&](auto member) { EXPECT_EQ(store.*member, defaults.*member)
+                                          << QString::fromUtf16(key.name).toStdString(); },
+                   key.field);
+    }
+    EXPECT_EQ(store.recordingPath, QStringLiteral("Recordings"));
+    EXPECT_EQ(store.audioCodecs, QStringLiteral("PCMA/8000/1 PCMU/8000/1"));
+    EXPECT_EQ(store.accountId, 0);
+    EXPECT_EQ(store.localAccount.label, QStringLiteral("Local (call by IP address)"));
+
+    SettingsStore second = load();
+    EXPECT_FALSE(second.firstRun);
+}
+
+TEST_F(SettingsStoreTest, EveryKeyRoundTripsThroughTheFile) {
+    SettingsStore store = load();
+    int n = 0;
+    for (const SettingsKey& key : SettingsTable::keys()) {
+        ++n;
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(store.*member)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    store.*member = QStringLiteral("  value %1 with spaces  ").arg(n);
+                else if constexpr (std::is_same_v<T, bool>)
+                    store.*member = !(store.*member);
+                else
+                    store.*member = key.rule == KeyRule::DtmfMethod ? 3 : 1000 + n;
+            },
+            key.field);
+    }
+    store.accountId = 0;
+    store.enableLocalAccount = true; // account 0 stays selected
+    store.checkUpdatesTime = 1700000000;
+    ASSERT_TRUE(store.save());
+
+    SettingsStore back = load();
+    for (const SettingsKey& key : SettingsTable::keys()) {
+        const QString name = QString::fromUtf16(key.name);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(store.*member)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    // Unquoted strings lose surrounding spaces, as profile files do.
+                    const QString expected = key.rule == KeyRule::QuotedString
+                                                 ? store.*member
+                                                 : (store.*member).trimmed();
+                    EXPECT_EQ(back.*member, expected) << name.toStdString();
+                } else {
+                    EXPECT_EQ(back.*member, store.*member) << name.toStdString();
+                }
+            },
+            key.field);
+    }
+    EXPECT_EQ(back.checkUpdatesTime, 1700000000);
+}
+
+TEST_F(SettingsStoreTest, ValueRulesOfTheKeys) {
+    struct Case {
+        const char* key;
+        const char* value; // nullptr: key absent
+        std::variant<bool, int> expected;
+    } cases[] = {
+        {"rport", "no", true},       {"rport", "0", false},      {"rport", nullptr, true},
+        {"dnsSrv", "2", false},      {"dnsSrv", "1", true},      {"enableSTUN", "01", false},
+        {"EC", nullptr, true},       {"EC", "", false},          {"EC", "2", true},
+        {"EC", "abc", false},        {"noResize", "2", false},   {"noResize", "1", true},
+        {"volumeRing", "", 100},     {"volumeRing", "abc", 0},   {"volumeRing", "55x", 55},
+        {"volumeRing", " 7", 7},     {"sourcePort", "-5", -5},   {"DTMFMethod", "3", 3},
+        {"volumeOutput", nullptr, 100},
+    };
+    for (const Case& c : cases) {
+        QString text = QStringLiteral("[Settings]\r\n");
+        if (c.value)
+            text += QString::fromLatin1(c.key) + u'=' + QString::fromLatin1(c.value) + QStringLiteral("\r\n");
+        writeIni(text);
+        SettingsStore store = load();
+        for (const SettingsKey& key : SettingsTable::keys()) {
+            if (QString::fromUtf16(key.name) != QString::fromLatin1(c.key))
+                continue;
+            std::visit(
+                [&](auto member) {
+                    using T = std::remove_reference_t<decltype(store.*member)>;
+                    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int>) {
+                        EXPECT_EQ(store.*member, std::get<T>(c.expected))
+                            << c.key << "=" << (c.value ? c.value : "<absent>");
+                    }
+                },
+                key.field);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, EightBitFileIsConvertedOnce) {
+    writeFile(iniPath, QByteArray("[Settings]\r\nringingSound=caf\xe9.wav\r\n"));
+    SettingsStore first = load();
+    EXPECT_EQ(first.ringingSound, QStringLiteral("café.wav"));
+    const QByteArray converted = readFile(iniPath);
+    EXPECT_TRUE(converted.startsWith(utf16le(QStringLiteral("[Settings]"))));
+    SettingsStore second = load();
+    EXPECT_EQ(second.ringingSound, QStringLiteral("café.wav"));
+    EXPECT_EQ(readFile(iniPath), converted);
+}
+
+TEST_F(SettingsStoreTest, AccountValuesAreNormalised) {
+    struct Case {
+        const char* key;
+        const char* value;
+        QString AccountRecord::*field;
+        const char* expected;
+    } texts[] = {
+        {"hideCID", "1", &AccountRecord::hideCID, "hard"},
+        {"hideCID", "0", &AccountRecord::hideCID, ""},
+        {"hideCID", "soft", &AccountRecord::hideCID, "soft"},
+        {"transport", nullptr, &AccountRecord::transport, "udp"},
+        {"transport", "", &AccountRecord::transport, ""},
+    };
+    struct IntCase {
+        const char* key;
+        const char* value;
+        int AccountRecord::*field;
+        int expected;
+    } ints[] = {
+        {"registerRefresh", "5", &AccountRecord::registerRefresh, 10},
+        {"registerRefresh", "1", &AccountRecord::registerRefresh, 10},
+        {"registerRefresh", "11", &AccountRecord::registerRefresh, 11},
+        {"registerRefresh", "0", &AccountRecord::registerRefresh, 300},
+        {"registerRefresh", "-4", &AccountRecord::registerRefresh, 300},
+        {"registerRefresh", nullptr, &AccountRecord::registerRefresh, 300},
+        {"keepAlive", "1", &AccountRecord::keepAlive, 2},
+        {"keepAlive", "0", &AccountRecord::keepAlive, 15},
+        {"keepAlive", "7", &AccountRecord::keepAlive, 7},
+    };
+    auto loadWith = [&](const char* key, const char* value) {
+        QString text = QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=example.org\r\n");
+        if (value)
+            text += QString::fromLatin1(key) + u'=' + QString::fromLatin1(value) + QStringLiteral("\r\n");
+        writeIni(text);
+        return load().account;
+    };
+    for (const Case& c : texts)
+        EXPECT_EQ(loadWith(c.key, c.value).*c.field, QString::fromLatin1(c.expected))
+            << c.key << "=" << (c.value ? c.value : "<absent>");
+    for (const IntCase& c : ints)
+        EXPECT_EQ(loadWith(c.key, c.value).*c.field, c.expected)
+            << c.key << "=" << (c.value ? c.value : "<absent>");
+}
+
+TEST_F(SettingsStoreTest, ActiveAccountSelection) {
+    struct Case {
+        const char* name;
+        QString settings;
+        int accountId;
+        const char* domain;
+    } cases[] = {
+        {"0 without the local account selects 1",
+         QStringLiteral("[Settings]\r\naccountId=0\r\n[Account1]\r\ndomain=one.example\r\n"), 1,
+         "one.example"},
+        {"0 with the local account enabled",
+         QStringLiteral("[Settings]\r\naccountId=0\r\nenableLocalAccount=1\r\n[Account0]\r\ndomain=\r\n"),
+         0, ""},
+        {"account without a domain counts as absent",
+         QStringLiteral("[Settings]\r\naccountId=2\r\n[Account2]\r\nserver=s\r\n"), 0, ""},
+        {"missing account", QStringLiteral("[Settings]\r\naccountId=9\r\n"), 0, ""},
+        {"negative loads nothing",
+         QStringLiteral("[Settings]\r\naccountId=-1\r\n[Account1]\r\ndomain=one.example\r\n"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        writeIni(c.settings);
+        SettingsStore store = load();
+        EXPECT_EQ(store.accountId, c.accountId) << c.name;
+        EXPECT_EQ(store.account.domain, QString::fromLatin1(c.domain)) << c.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, LegacyAccountKeysMoveToAccount1) {
+    writeIni(QStringLiteral("[Settings]\r\nserver=sip.example.org\r\ndomain=example.org\r\n"
+                            "username=alice\r\npassword=plain secret\r\nSTUN=stun.example.org\r\n"
+                            "displayName=Alice\r\nsingleMode=1\r\n"));
+    SettingsStore store = load();
+    EXPECT_EQ(store.accountId, 1);
+    EXPECT_EQ(store.account.server, QStringLiteral("sip.example.org"));
+    EXPECT_EQ(store.account.password, QStringLiteral("plain secret"));
+    EXPECT_TRUE(store.singleMode);
+    const QString S = QStringLiteral("Settings");
+    const QString A = QStringLiteral("Account1");
+    EXPECT_EQ(stored(S, QStringLiteral("accountId")), QStringLiteral("1"));
+    for (const char* gone : {"server", "domain", "username", "password", "STUN", "displayName"})
+        EXPECT_EQ(stored(S, QString::fromLatin1(gone)), QStringLiteral("<missing>")) << gone;
+    EXPECT_EQ(stored(A, QStringLiteral("domain")), QStringLiteral("example.org"));
+    EXPECT_EQ(stored(A, QStringLiteral("username")), QStringLiteral("alice"));
+    QString password = stored(A, QStringLiteral("password"));
+    EXPECT_NE(password, QStringLiteral("plain secret"));
+    ASSERT_TRUE(decipherPassword(password));
+    EXPECT_EQ(password, QStringLiteral("plain secret"));
+
+    SettingsStore again = load();
+    EXPECT_EQ(again.account, store.account);
+}
+
+TEST_F(SettingsStoreTest, PlainPasswordIsEncipheredInTheFileAtFirstLoad) {
+    writeIni(QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=d\r\nusername=u\r\n"
+                            "password=hunter2\r\n"));
+    SettingsStore store = load();
+    EXPECT_EQ(store.account.password, QStringLiteral("hunter2"));
+    EXPECT_TRUE(store.account.hasCredentials);
+    const QString inFile = stored(QStringLiteral("Account1"), QStringLiteral("password"));
+    EXPECT_EQ(inFile, encipherPassword(QStringLiteral("hunter2")));
+    EXPECT_FALSE(QString::fromUtf8(readFile(iniPath)).contains(u"hunter2"));
+}
+
+TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
+    SettingsStore store = load();
+    AccountRecord a;
+    a.label = QStringLiteral("Office");
+    a.server = QStringLiteral("sip.example.org:5070");
+    a.proxy = QStringLiteral("p1.example.org p2.example.org");
+    a.username = QStringLiteral("bob");
+    a.domain = QStringLiteral("example.org");
+    a.authID = QStringLiteral("bob-login");
+    a.password = QStringLiteral("pa ss");
+    a.hasCredentials = true;
+    a.displayName = QStringLiteral("Bob B.");
+    a.dialingPrefix = QStringLiteral("0");
+    a.dialPlan = QStringLiteral("<0:+49>xxxxxxx.");
+    a.hideCID = QStringLiteral("soft");
+    a.SRTP = QStringLiteral("optional");
+    a.transport = QStringLiteral("tls");
+    a.publicAddr = QStringLiteral("203.0.113.5");
+    a.registerRefresh = 600;
+    a.keepAlive = 30;
+    a.publish = a.ICE = a.allowRewrite = a.disableSessionTimer = true;
+    ASSERT_TRUE(store.saveAccount(3, a));
+    AccountRecord back;
+    ASSERT_TRUE(store.loadAccount(3, back));
+    EXPECT_EQ(back, a);
+    EXPECT_EQ(ProfileFile::load(iniPath).keys(u"Account3"),
+              QStringList({QStringLiteral("label"), QStringLiteral("server"), QStringLiteral("proxy"),
+                           QStringLiteral("domain"), QStringLiteral("username"),
+                           QStringLiteral("password"), QStringLiteral("authID"),
+                           QStringLiteral("displayName"), QStringLiteral("dialingPrefix"),
+                           QStringLiteral("dialPlan"), QStringLiteral("hideCID"),
+                           QStringLiteral("transport"), QStringLiteral("publicAddr"),
+                           QStringLiteral("SRTP"), QStringLiteral("registerRefresh"),
+                           QStringLiteral("keepAlive"), QStringLiteral("publish"),
+                           QStringLiteral("ICE"), QStringLiteral("allowRewrite"),
+                           QStringLiteral("disableSessionTimer")}));
+
+    a.hasCredentials = false;
+    ASSERT_TRUE(store.saveAccount(3, a));
+    EXPECT_EQ(stored(QStringLiteral("Account3"), QStringLiteral("username")), QString());
+    EXPECT_EQ(stored(QStringLiteral("Account3"), QStringLiteral("password")), QString());
+
+    EXPECT_EQ(store.newAccountNumber(), 1);
+    ASSERT_TRUE(store.saveAccount(1, a));
+    EXPECT_EQ(store.newAccountNumber(), 2);
+    ASSERT_TRUE(store.deleteAccount(1));
+    EXPECT_FALSE(ProfileFile::load(iniPath).hasSection(u"Account1"));
+    EXPECT_EQ(store.newAccountNumber(), 1);
+}
+
+TEST_F(SettingsStoreTest, PassPhraseSettingProtectsPasswords) {
+    const QString phrase = QStringLiteral("site-phrase");
+    writeIni(QStringLiteral("[Global]\r\npassPhrase=site-phrase\r\n[Settings]\r\naccountId=1\r\n"
+                            "[Account1]\r\ndomain=d\r\nusername=u\r\npassword=") +
+             encipherPassword(QStringLiteral("s3cret"), phrase) + QStringLiteral("\r\n"));
+    SettingsStore store = load();
+    EXPECT_EQ(store.account.password, QStringLiteral("s3cret"));
+}
+
+TEST_F(SettingsStoreTest, UnwritableSettingsFileIsReported) {
+    QDir().mkpath(iniPath); // a folder where the file should be
+    SettingsStore store = load(false);
+    EXPECT_EQ(store.lastError(), QStringLiteral("Failed to open file for writing ") + iniPath);
+}
+
+TEST_F(SettingsStoreTest, BadFilesGiveDefaultsAndLoseNothingElse) {
+    QByteArray junk;
+    for (int i = 0; i < 3000; ++i)
+        junk.append(char((i * 131) % 256));
+    const QByteArray good = utf16le(QStringLiteral("[Settings]\r\nsingleMode=1\r\nvolumeRing=40\r\n"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool singleMode;
+        int volumeRing;
+    } cases[] = {
+        {"odd length", good + 'x', true, 40},
+        {"truncated in a value", good.left(good.size() - 5), true, 4},
+        {"junk after the mark", QByteArray("\xFF\xFE", 2) + junk, false, 100},
+        {"long line", utf16le(QStringLiteral("[Settings]\r\nringingSound=") + QString(100000, u'r') +
+                              QStringLiteral("\r\nsingleMode=1\r\n")),
+         true, 100},
+    };
+    for (const Case& c : cases) {
+        writeFile(iniPath, c.bytes);
+        const QString before = ProfileFile::load(iniPath).text();
+        SettingsStore store = load();
+        EXPECT_EQ(store.singleMode, c.singleMode) << c.name;
+        EXPECT_EQ(store.volumeRing, c.volumeRing) << c.name;
+        ASSERT_TRUE(store.save()) << c.name;
+        // Lines the store does not own are still there after a save.
+        const QString after = ProfileFile::load(iniPath).text();
+        for (const QString& line : before.split(QStringLiteral("\r\n"))) {
+            if (!line.contains(u'=') && !line.startsWith(u'[')) {
+                EXPECT_TRUE(after.contains(line)) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, InstalledCopyKeepsFilesInTheUserFoldersAndMovesOldOnes) {
+    const StoreEnvironment env = environment(true);
+    QDir().mkpath(env.localAppDataDir);
+    writeFile(env.localAppDataDir + QStringLiteral("tallux.ini"),
+              utf16le(QStringLiteral("[Settings]\r\nsingleMode=1\r\n")));
+    writeFile(env.localAppDataDir + QStringLiteral("Contacts.xml"), "<contacts/>");
+    SettingsStore store;
+    ASSERT_TRUE(store.load(env));
+    EXPECT_FALSE(store.portable);
+    EXPECT_EQ(store.dataDir, env.roamingDataDir);
+    EXPECT_EQ(store.iniFilePath, env.roamingDataDir + QStringLiteral("tallux.ini"));
+    EXPECT_EQ(store.logFilePath, env.localAppDataDir + QStringLiteral("tallux_log.txt"));
+    EXPECT_TRUE(store.singleMode);
+    EXPECT_TRUE(QFile::exists(env.roamingDataDir + QStringLiteral("Contacts.xml")));
+    EXPECT_FALSE(QFile::exists(env.localAppDataDir + QStringLiteral("tallux.ini")));
+    EXPECT_EQ(store.recordingPath, env.desktopDir + QStringLiteral("/Recordings"));
+}
+
+TEST_F(SettingsStoreTest, PathsOnlyLoadCreatesNoFile) {
+    SettingsStore store;
+    ASSERT_TRUE(store.load(environment(), true));
+    EXPECT_EQ(store.iniFilePath, iniPath);
+    EXPECT_FALSE(QFile::exists(iniPath));
+}
