@@ -15,8 +15,11 @@ namespace {
 struct Folder {
     QTemporaryDir root;
     StoreEnvironment environment() const {
-        return {root.filePath(QStringLiteral("tallux")), root.filePath(QStringLiteral("c/")),
-                root.filePath(QStringLiteral("d/")), {}, root.path()};
+        return {root.filePath(QStringLiteral("tallux")),
+                root.filePath(QStringLiteral("c/")),
+                root.filePath(QStringLiteral("d/")),
+                {},
+                root.path()};
     }
 };
 

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     g_shell = &shell;
     try {
         tallux::CcorvifonApp app(shell, tallux::settingsStore());
-        shell.onCloseRequested = [&app] { app.shutdown(); };
+        shell.onCloseRequested = [&app] {
+            app.shutdown();
+        };
         const int status =
             app.run(application.arguments().mid(1), tallux::StoreEnvironment::fromSystem());
         g_shell = nullptr;

@@ -7,8 +7,8 @@ namespace tallux {
 // plain text in memory and stored enciphered.
 struct AccountRecord {
     QString label;
-    QString server;   // registrar host[:port]; empty = does not register
-    QString proxy;    // outbound proxies separated by single spaces
+    QString server; // registrar host[:port]; empty = does not register
+    QString proxy;  // outbound proxies separated by single spaces
     QString username;
     QString domain;   // an account without a domain counts as absent
     QString authID;   // login; empty = use username

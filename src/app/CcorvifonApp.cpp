@@ -37,13 +37,16 @@ QString textFromUtf16(const QByteArray& bytes) {
 
 } // namespace
 
-CcorvifonApp::CcorvifonApp(AppShell& shell, SettingsStore& store)
-    : m_shell(shell), m_store(store) {
+CcorvifonApp::CcorvifonApp(AppShell& shell, SettingsStore& store) : m_shell(shell), m_store(store) {
     m_server.onData = [this](std::uint32_t tag, const QByteArray& payload) {
         return receiveHandOver(tag, payload);
     };
-    m_server.onRaise = [this] { m_shell.raiseMainWindow(); };
-    m_server.onClose = [this] { shutdown(); };
+    m_server.onRaise = [this] {
+        m_shell.raiseMainWindow();
+    };
+    m_server.onClose = [this] {
+        shutdown();
+    };
 }
 
 CcorvifonApp::~CcorvifonApp() = default;
@@ -92,8 +95,7 @@ int CcorvifonApp::resetUserData(bool ask, RunningInstance* running) {
                                   "action cannot be undone.")),
                               true))
             return 0;
-        if (!m_shell.askYesNo(translate(QStringLiteral("Are you sure you want to delete?")),
-                              false))
+        if (!m_shell.askYesNo(translate(QStringLiteral("Are you sure you want to delete?")), false))
             return 0;
     }
     deleteUserData(m_store);
@@ -171,7 +173,8 @@ void CcorvifonApp::shutdown() {
     m_server.stop();
     m_shell.stopEngine();
     if (!m_store.save())
-        m_shell.showError(QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
+        m_shell.showError(
+            QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
     if (m_ownsWindow)
         m_shell.destroyMainWindow();
     QCoreApplication::exit(0);

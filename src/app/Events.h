@@ -39,8 +39,7 @@ enum EventNumber : int {
 };
 
 // An event with a number and a payload it owns.
-template <EventNumber Number, typename Payload = std::monostate>
-class TypedEvent : public QEvent {
+template <EventNumber Number, typename Payload = std::monostate> class TypedEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = QEvent::Type(Number);
     explicit TypedEvent(Payload payload = {}) : QEvent(kType), m_payload(std::move(payload)) {}

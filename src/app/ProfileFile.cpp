@@ -11,7 +11,9 @@ namespace tallux {
 
 namespace {
 
-bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString decodeFileBytes(const QByteArray& bytes) {
     if (bytes.size() >= 2 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xFE) {
@@ -57,7 +59,8 @@ ProfileFile ProfileFile::parse(QStringView text) {
         auto& lines = doc.m_sections.back().lines;
         if (equals > 0)
             lines.push_back({trimmed.left(equals).trimmed().toString(),
-                             trimmed.mid(equals + 1).trimmed().toString(), {}});
+                             trimmed.mid(equals + 1).trimmed().toString(),
+                             {}});
         else if (!trimmed.isEmpty())
             lines.push_back({{}, {}, line.toString()});
     }
@@ -71,7 +74,8 @@ QString ProfileFile::text() const {
     for (const Section& section : m_sections) {
         out += u'[' + section.name + QStringLiteral("]\r\n");
         for (const Line& line : section.lines)
-            out += (line.key.isEmpty() ? line.raw : line.key + u'=' + line.value) + QStringLiteral("\r\n");
+            out += (line.key.isEmpty() ? line.raw : line.key + u'=' + line.value) +
+                   QStringLiteral("\r\n");
     }
     return out;
 }
@@ -99,7 +103,9 @@ const ProfileFile::Section* ProfileFile::find(QStringView section) const {
     return const_cast<ProfileFile*>(this)->find(section);
 }
 
-bool ProfileFile::hasSection(QStringView section) const { return find(section) != nullptr; }
+bool ProfileFile::hasSection(QStringView section) const {
+    return find(section) != nullptr;
+}
 
 QStringList ProfileFile::sections() const {
     QStringList names;
@@ -156,8 +162,9 @@ void ProfileFile::write(QStringView section, QStringView key, const QString& tex
 
 void ProfileFile::removeKey(QStringView section, QStringView key) {
     if (Section* s = find(section))
-        std::erase_if(s->lines,
-                      [&](const Line& line) { return !line.key.isEmpty() && sameName(line.key, key); });
+        std::erase_if(s->lines, [&](const Line& line) {
+            return !line.key.isEmpty() && sameName(line.key, key);
+        });
 }
 
 void ProfileFile::removeSection(QStringView section) {

@@ -23,13 +23,17 @@ const QString kSettings = QStringLiteral("Settings");
 const QString kGlobal = QStringLiteral("Global");
 constexpr int kLongValue = 1040; // account address and credential keys
 
-QString brand() { return QString::fromLatin1(kBrandName); }
+QString brand() {
+    return QString::fromLatin1(kBrandName);
+}
 
 QString accountSection(int number) {
     return number == -2 ? kSettings : QStringLiteral("Account") + QString::number(number);
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString boolText(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 QByteArray utf16leWithMark(const QString& text) {
     QByteArray bytes;
@@ -209,8 +213,8 @@ void SettingsStore::readSettingsFrom(const ProfileFile& doc) {
         if (key.rule == KeyRule::AccountId)
             continue;
         const QString name = QString::fromUtf16(key.name);
-        const QString fallback = key.defaultValue ? QString::fromUtf16(key.defaultValue)
-                                                  : recordingDefault;
+        const QString fallback =
+            key.defaultValue ? QString::fromUtf16(key.defaultValue) : recordingDefault;
         const QString value = doc.read(kSettings, name, fallback);
         std::visit(
             [&](auto member) {
@@ -280,11 +284,13 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     auto text = [&](const char16_t* key, int maxLength = 255, const QString& fallback = {}) {
         return doc.read(section, QString::fromUtf16(key), fallback, maxLength);
     };
-    auto flag = [&](const char16_t* key) { return text(key) == u"1"; };
+    auto flag = [&](const char16_t* key) {
+        return text(key) == u"1";
+    };
 
     AccountRecord a;
-    a.label = text(u"label", 255,
-                   number == 0 ? QStringLiteral("Local (call by IP address)") : QString());
+    a.label =
+        text(u"label", 255, number == 0 ? QStringLiteral("Local (call by IP address)") : QString());
     a.server = text(u"server", kLongValue);
     a.proxy = text(u"proxy", kLongValue);
     a.domain = text(u"domain", kLongValue);
@@ -343,8 +349,7 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     return exists && (number == 0 || !a.domain.isEmpty());
 }
 
-void SettingsStore::writeAccountTo(ProfileFile& doc, int number,
-                                   const AccountRecord& a) const {
+void SettingsStore::writeAccountTo(ProfileFile& doc, int number, const AccountRecord& a) const {
     const QString section = accountSection(number);
     auto put = [&](const char16_t* key, const QString& value) {
         doc.write(section, QString::fromUtf16(key), value);
@@ -371,8 +376,7 @@ void SettingsStore::writeAccountTo(ProfileFile& doc, int number,
     put(u"disableSessionTimer", boolText(a.disableSessionTimer));
 }
 
-bool SettingsStore::saveAccount(int number, const AccountRecord& record,
-                                const QString& filePath) {
+bool SettingsStore::saveAccount(int number, const AccountRecord& record, const QString& filePath) {
     const QString path = pathOr(filePath);
     ProfileFile doc = ProfileFile::load(path);
     writeAccountTo(doc, number, record);

@@ -31,7 +31,7 @@ public:
     QString iniFilePath;
     QString logFilePath;
     QString exePath;
-    QString exeDir; // no trailing "/"
+    QString exeDir;       // no trailing "/"
     QString dataDir;      // with trailing "/"
     QString localDataDir; // with trailing "/"
     QString roamingDataDir;

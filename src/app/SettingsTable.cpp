@@ -115,6 +115,8 @@ const SettingsKey kKeys[] = {
 
 } // namespace
 
-std::span<const SettingsKey> SettingsTable::keys() { return kKeys; }
+std::span<const SettingsKey> SettingsTable::keys() {
+    return kKeys;
+}
 
 } // namespace tallux

@@ -10,9 +10,9 @@
 namespace tallux {
 
 enum class KeyRule {
-    Int,          // "%d"; an empty value reads as the default
-    Bool,         // "0"/"1"; true when the value reads as a non-zero integer
-    BoolOnlyOne,  // true only when the value is exactly "1"
+    Int,            // "%d"; an empty value reads as the default
+    Bool,           // "0"/"1"; true when the value reads as a non-zero integer
+    BoolOnlyOne,    // true only when the value is exactly "1"
     BoolUnlessZero, // true unless the value is exactly "0"
     String,
     QuotedString, // written inside double quotes so surrounding spaces survive

@@ -2,6 +2,8 @@
 
 namespace tallux {
 
-QString translate(const QString& english) { return english; }
+QString translate(const QString& english) {
+    return english;
+}
 
 } // namespace tallux

@@ -6,8 +6,8 @@ QString commandTail(const QStringList& argumentsWithoutProgram) {
     QStringList parts;
     parts.reserve(argumentsWithoutProgram.size());
     for (const QString& argument : argumentsWithoutProgram) {
-        const bool needsQuotes = argument.isEmpty() || argument.contains(u' ') ||
-                                 argument.contains(u'\t');
+        const bool needsQuotes =
+            argument.isEmpty() || argument.contains(u' ') || argument.contains(u'\t');
         parts << (needsQuotes ? u'"' + argument + u'"' : argument);
     }
     return parts.join(u' ');

@@ -25,8 +25,7 @@ bool peerIsSameUser(QLocalSocket* socket) {
     ucred credentials{};
     socklen_t length = sizeof credentials;
     const int fd = int(socket->socketDescriptor());
-    return fd >= 0 &&
-           getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
            credentials.uid == getuid();
 }
 
@@ -123,7 +122,9 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {
     connect(&m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
 }
 
-InstanceServer::~InstanceServer() { stop(); }
+InstanceServer::~InstanceServer() {
+    stop();
+}
 
 bool InstanceServer::listen(const QString& exePath) {
     const QString path = instanceSocketPath(exePath);

@@ -1,5 +1,5 @@
 #pragma once
 // SIP engine control: starting and stopping the stack, and the typed events
 // that stack threads and other worker threads post to the window thread.
-#include "sip/Engine.h"
 #include "app/Events.h"
+#include "sip/Engine.h"

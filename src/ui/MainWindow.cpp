@@ -12,9 +12,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QString::fromLatin1(kBrandName));
     setWindowTitle(QString::fromLatin1(kBrandName));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromLatin1(kBrandName) + u' ' +
-                                     QString::fromLatin1(kProgramVersion),
-                                 this));
+    layout->addWidget(new QLabel(
+        QString::fromLatin1(kBrandName) + u' ' + QString::fromLatin1(kProgramVersion), this));
     resize(320, 480);
 }
 

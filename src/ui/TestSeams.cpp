@@ -5,7 +5,9 @@
 
 namespace tallux {
 
-bool messageBoxesScripted() { return qEnvironmentVariableIsSet("TALLUX_TEST_ANSWERS"); }
+bool messageBoxesScripted() {
+    return qEnvironmentVariableIsSet("TALLUX_TEST_ANSWERS");
+}
 
 std::optional<bool> nextScriptedAnswer() {
     if (!messageBoxesScripted())

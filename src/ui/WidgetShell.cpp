@@ -13,7 +13,9 @@ namespace tallux {
 
 WidgetShell::WidgetShell() = default;
 
-WidgetShell::~WidgetShell() { delete m_window.data(); }
+WidgetShell::~WidgetShell() {
+    delete m_window.data();
+}
 
 bool WidgetShell::askYesNo(const QString& text, bool noIsDefault) {
     if (std::optional<bool> answer = nextScriptedAnswer())
@@ -59,14 +61,22 @@ void WidgetShell::destroyMainWindow() {
         m_window->deleteLater();
 }
 
-void WidgetShell::startEngine() { startEngineWithRetry(); }
+void WidgetShell::startEngine() {
+    startEngineWithRetry();
+}
 
-void WidgetShell::stopEngine() { tallux::stopEngine(); }
+void WidgetShell::stopEngine() {
+    tallux::stopEngine();
+}
 
-bool WidgetShell::engineRunning() const { return engineStarted; }
+bool WidgetShell::engineRunning() const {
+    return engineStarted;
+}
 
 void WidgetShell::startAccounts() {}
 
-void WidgetShell::handleCommandLine(const QString& text) { m_commands.handleCommandLine(text); }
+void WidgetShell::handleCommandLine(const QString& text) {
+    m_commands.handleCommandLine(text);
+}
 
 } // namespace tallux

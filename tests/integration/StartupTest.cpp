@@ -26,8 +26,7 @@ QString iniText(const QString& path) {
                               (bytes.size() - 2) / 2);
 }
 
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000) {
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 15000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -144,7 +143,8 @@ TEST_F(Startup, ExitClosesTheOwnerWhichSavesItsSettingsFirst) {
 
     EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
     // The close request returns only after the owner's exit order has run.
-    EXPECT_TRUE(iniText(copy.ini).contains(QStringLiteral("[Settings]\r\naccountId=0\r\nsingleMode=0")));
+    EXPECT_TRUE(
+        iniText(copy.ini).contains(QStringLiteral("[Settings]\r\naccountId=0\r\nsingleMode=0")));
     ASSERT_TRUE(owner->waitForFinished(10000));
     EXPECT_EQ(owner->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(owner->exitCode(), 0);
@@ -217,7 +217,8 @@ TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
     QDir().mkpath(copy.ini); // a folder in the settings file's place
     const Copy::Result result = copy.run({});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.errors.contains(QStringLiteral("Failed to open file for writing ") + copy.ini))
+    EXPECT_TRUE(
+        result.errors.contains(QStringLiteral("Failed to open file for writing ") + copy.ini))
         << result.errors.toStdString();
     EXPECT_EQ(copy.sockets(), 0);
 }

@@ -25,12 +25,9 @@ QString storedFromFraming(const QByteArray& framing) {
 
 TEST(PasswordProtection, RoundTripsTextsOfEveryLengthForm) {
     const QString cases[] = {
-        QStringLiteral("a"),
-        QStringLiteral("pässwörd ✓ 密码"),
-        QString(254, u'x'),
-        QString(255, u'y'),   // first length that needs the 16-bit form
-        QString(300, u'z'),
-        QString(0xFFFE, u'w'), // first length that needs the 32-bit form
+        QStringLiteral("a"), QStringLiteral("pässwörd ✓ 密码"),
+        QString(254, u'x'),  QString(255, u'y'),    // first length that needs the 16-bit form
+        QString(300, u'z'),  QString(0xFFFE, u'w'), // first length that needs the 32-bit form
     };
     for (const QString& plain : cases) {
         const QString stored = encipherPassword(plain);
@@ -52,17 +49,20 @@ TEST(PasswordProtection, FramingUsesTheLengthFormsAndTheUtf16Mark) {
         {254, QByteArray::fromHex("fffefffe")},
         {255, QByteArray::fromHex("fffeffffff00")},
         {300, QByteArray::fromHex("fffeffff2c01")},
-        {0xFFFE, QByteArray::fromHex("fffeffffffff" "feff0000")},
+        {0xFFFE, QByteArray::fromHex("fffeffffffff"
+                                     "feff0000")},
     };
     for (const Case& c : cases) {
         const QByteArray framed = CCrypto::frameString(QString(c.length, u'A'));
-        EXPECT_TRUE(framed.startsWith(c.prefix)) << c.length << " " << framed.left(12).toHex().toStdString();
+        EXPECT_TRUE(framed.startsWith(c.prefix))
+            << c.length << " " << framed.left(12).toHex().toStdString();
         EXPECT_EQ(framed.size(), c.prefix.size() + 2 * c.length);
     }
 }
 
 TEST(PasswordProtection, SameTextGivesSameStoredTextAndEmptyStaysEmpty) {
-    EXPECT_EQ(encipherPassword(QStringLiteral("secret")), encipherPassword(QStringLiteral("secret")));
+    EXPECT_EQ(encipherPassword(QStringLiteral("secret")),
+              encipherPassword(QStringLiteral("secret")));
     EXPECT_EQ(encipherPassword(QString()), QString());
     QString empty;
     EXPECT_TRUE(decipherPassword(empty));
@@ -85,10 +85,10 @@ TEST(PasswordProtection, EightBitFramingIsReadAsLegacyText) {
 
 TEST(PasswordProtection, ValuesThatDoNotDecipherAreLeftAsTheyAre) {
     const QString cases[] = {
-        QStringLiteral("secret"),                           // not hexadecimal
-        QStringLiteral("0123456789abcdef"),                 // hexadecimal, wrong padding
+        QStringLiteral("secret"),           // not hexadecimal
+        QStringLiteral("0123456789abcdef"), // hexadecimal, wrong padding
         QStringLiteral("12df26e3304b12d27fe0b4ef5c38d3274d7be9e95c58d5f"), // one digit short
-        storedFromFraming(QByteArray::fromHex("fffeff05410042")), // length beyond the data
+        storedFromFraming(QByteArray::fromHex("fffeff05410042")),          // length beyond the data
     };
     for (const QString& value : cases) {
         QString copy = value;

@@ -29,17 +29,17 @@ QByteArray readFile(const QString& path) {
 } // namespace
 
 TEST(ProfileFile, ReadsValuesByTheProfileRules) {
-    const ProfileFile doc = ProfileFile::parse(
-        QStringLiteral("[Settings]\r\n"
-                       "plain=value\r\n"
-                       "  spaced  =   around   \r\n"
-                       "quoted=\"  inner spaces  \"\r\n"
-                       "halfQuoted=\"open\r\n"
-                       "empty=\r\n"
-                       "MixedCase=yes\r\n"
-                       "equals=a=b\r\n"
-                       "long=") +
-        QString(300, u'x') + QStringLiteral("\r\n[other]\nunix=lf\n"));
+    const ProfileFile doc =
+        ProfileFile::parse(QStringLiteral("[Settings]\r\n"
+                                          "plain=value\r\n"
+                                          "  spaced  =   around   \r\n"
+                                          "quoted=\"  inner spaces  \"\r\n"
+                                          "halfQuoted=\"open\r\n"
+                                          "empty=\r\n"
+                                          "MixedCase=yes\r\n"
+                                          "equals=a=b\r\n"
+                                          "long=") +
+                           QString(300, u'x') + QStringLiteral("\r\n[other]\nunix=lf\n"));
     struct Case {
         const char* section;
         const char* key;
@@ -67,14 +67,15 @@ TEST(ProfileFile, ReadsValuesByTheProfileRules) {
 }
 
 TEST(ProfileFile, WritingKeepsOrderAndLinesItDoesNotKnow) {
-    ProfileFile doc = ProfileFile::parse(
-        QStringLiteral("; comment\r\n[Global]\r\nversion=1\r\n[Settings]\r\nnot an entry\r\na=1\r\nb=2\r\n"));
+    ProfileFile doc = ProfileFile::parse(QStringLiteral(
+        "; comment\r\n[Global]\r\nversion=1\r\n[Settings]\r\nnot an entry\r\na=1\r\nb=2\r\n"));
     doc.write(u"settings", u"A", QStringLiteral("10"));
     doc.write(u"Settings", u"c", QStringLiteral("3"));
     doc.write(u"Account1", u"label", QStringLiteral("two\r\nlines"));
     doc.removeKey(u"Settings", u"b");
-    EXPECT_EQ(doc.text(), QStringLiteral("; comment\r\n[Global]\r\nversion=1\r\n[Settings]\r\n"
-                                         "not an entry\r\na=10\r\nc=3\r\n[Account1]\r\nlabel=two  lines\r\n"));
+    EXPECT_EQ(doc.text(),
+              QStringLiteral("; comment\r\n[Global]\r\nversion=1\r\n[Settings]\r\n"
+                             "not an entry\r\na=10\r\nc=3\r\n[Account1]\r\nlabel=two  lines\r\n"));
     doc.removeSection(u"ACCOUNT1");
     EXPECT_FALSE(doc.hasSection(u"Account1"));
     EXPECT_EQ(doc.keys(u"Settings"), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
@@ -98,9 +99,11 @@ TEST(ProfileFile, SurvivesBadFilesAndKeepsWhatItCanRead) {
          QStringLiteral("k"), QStringLiteral("v")},
         {"binary junk", QByteArray("\xFF\xFE", 2) + junk, QStringLiteral("k"), QStringLiteral("d")},
         {"very long line",
-         utf16le(QStringLiteral("[S]\r\nk=") + QString(100000, u'v') + QStringLiteral("\r\nz=1\r\n")),
+         utf16le(QStringLiteral("[S]\r\nk=") + QString(100000, u'v') +
+                 QStringLiteral("\r\nz=1\r\n")),
          QStringLiteral("z"), QStringLiteral("1")},
-        {"only a byte-order mark", QByteArray("\xFF\xFE", 2), QStringLiteral("k"), QStringLiteral("d")},
+        {"only a byte-order mark", QByteArray("\xFF\xFE", 2), QStringLiteral("k"),
+         QStringLiteral("d")},
     };
     for (const Case& c : cases) {
         writeFile(path, c.bytes);

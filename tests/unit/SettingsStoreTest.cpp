@@ -1,6 +1,6 @@
+#include "app/SettingsStore.h"
 #include "app/Crypto.h"
 #include "app/ProfileFile.h"
-#include "app/SettingsStore.h"
 #include "app/SettingsTable.h"
 
 #include <QDir>
@@ -69,16 +69,21 @@ TEST_F(SettingsStoreTest, NoFileCreatesOneAndEveryKeyTakesItsDefault) {
     EXPECT_EQ(store.dataDir, exeDir + u'/');
     EXPECT_EQ(store.logFilePath, exeDir + QStringLiteral("/tallux_log.txt"));
     EXPECT_TRUE(readFile(iniPath).startsWith(utf16le(QStringLiteral("[Global]"))));
-    EXPECT_EQ(stored(QStringLiteral("Global"), QStringLiteral("version")), QStringLiteral("3.22.5"));
-    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("accountId")), QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(QStringLiteral("Global"), QStringLiteral("version")),
+              QStringLiteral("3.22.5"));
+    EXPECT_EQ(stored(QStringLiteral("Settings"), QStringLiteral("accountId")),
+              QStringLiteral("<missing>"));
 
     const SettingsStore defaults; // field initialisers mirror the table
     for (const SettingsKey& key : SettingsTable::keys()) {
         if (key.rule == KeyRule::AccountId || QStringView(key.name) == u"recordingPath")
             continue;
-        std::visit([&](auto member) { EXPECT_EQ(store.*member, defaults.*member)
-                                          << QString::fromUtf16(key.name).toStdString(); },
-                   key.field);
+        std::visit(
+            [&](auto member) {
+                EXPECT_EQ(store.*member, defaults.*member)
+                    << QString::fromUtf16(key.name).toStdString();
+            },
+            key.field);
     }
     EXPECT_EQ(store.recordingPath, QStringLiteral("Recordings"));
     EXPECT_EQ(store.audioCodecs, QStringLiteral("PCMA/8000/1 PCMU/8000/1"));
@@ -138,18 +143,19 @@ TEST_F(SettingsStoreTest, ValueRulesOfTheKeys) {
         const char* value; // nullptr: key absent
         std::variant<bool, int> expected;
     } cases[] = {
-        {"rport", "no", true},       {"rport", "0", false},      {"rport", nullptr, true},
-        {"dnsSrv", "2", false},      {"dnsSrv", "1", true},      {"enableSTUN", "01", false},
-        {"EC", nullptr, true},       {"EC", "", false},          {"EC", "2", true},
-        {"EC", "abc", false},        {"noResize", "2", false},   {"noResize", "1", true},
-        {"volumeRing", "", 100},     {"volumeRing", "abc", 0},   {"volumeRing", "55x", 55},
-        {"volumeRing", " 7", 7},     {"sourcePort", "-5", -5},   {"DTMFMethod", "3", 3},
+        {"rport", "no", true},          {"rport", "0", false},    {"rport", nullptr, true},
+        {"dnsSrv", "2", false},         {"dnsSrv", "1", true},    {"enableSTUN", "01", false},
+        {"EC", nullptr, true},          {"EC", "", false},        {"EC", "2", true},
+        {"EC", "abc", false},           {"noResize", "2", false}, {"noResize", "1", true},
+        {"volumeRing", "", 100},        {"volumeRing", "abc", 0}, {"volumeRing", "55x", 55},
+        {"volumeRing", " 7", 7},        {"sourcePort", "-5", -5}, {"DTMFMethod", "3", 3},
         {"volumeOutput", nullptr, 100},
     };
     for (const Case& c : cases) {
         QString text = QStringLiteral("[Settings]\r\n");
         if (c.value)
-            text += QString::fromLatin1(c.key) + u'=' + QString::fromLatin1(c.value) + QStringLiteral("\r\n");
+            text += QString::fromLatin1(c.key) + u'=' + QString::fromLatin1(c.value) +
+                    QStringLiteral("\r\n");
         writeIni(text);
         SettingsStore store = load();
         for (const SettingsKey& key : SettingsTable::keys()) {
@@ -209,9 +215,11 @@ TEST_F(SettingsStoreTest, AccountValuesAreNormalised) {
         {"keepAlive", "7", &AccountRecord::keepAlive, 7},
     };
     auto loadWith = [&](const char* key, const char* value) {
-        QString text = QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=example.org\r\n");
+        QString text =
+            QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=example.org\r\n");
         if (value)
-            text += QString::fromLatin1(key) + u'=' + QString::fromLatin1(value) + QStringLiteral("\r\n");
+            text += QString::fromLatin1(key) + u'=' + QString::fromLatin1(value) +
+                    QStringLiteral("\r\n");
         writeIni(text);
         return load().account;
     };
@@ -234,13 +242,15 @@ TEST_F(SettingsStoreTest, ActiveAccountSelection) {
          QStringLiteral("[Settings]\r\naccountId=0\r\n[Account1]\r\ndomain=one.example\r\n"), 1,
          "one.example"},
         {"0 with the local account enabled",
-         QStringLiteral("[Settings]\r\naccountId=0\r\nenableLocalAccount=1\r\n[Account0]\r\ndomain=\r\n"),
+         QStringLiteral(
+             "[Settings]\r\naccountId=0\r\nenableLocalAccount=1\r\n[Account0]\r\ndomain=\r\n"),
          0, ""},
         {"account without a domain counts as absent",
          QStringLiteral("[Settings]\r\naccountId=2\r\n[Account2]\r\nserver=s\r\n"), 0, ""},
         {"missing account", QStringLiteral("[Settings]\r\naccountId=9\r\n"), 0, ""},
         {"negative loads nothing",
-         QStringLiteral("[Settings]\r\naccountId=-1\r\n[Account1]\r\ndomain=one.example\r\n"), 0, ""},
+         QStringLiteral("[Settings]\r\naccountId=-1\r\n[Account1]\r\ndomain=one.example\r\n"), 0,
+         ""},
     };
     for (const Case& c : cases) {
         writeIni(c.settings);
@@ -311,17 +321,18 @@ TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
     AccountRecord back;
     ASSERT_TRUE(store.loadAccount(3, back));
     EXPECT_EQ(back, a);
-    EXPECT_EQ(ProfileFile::load(iniPath).keys(u"Account3"),
-              QStringList({QStringLiteral("label"), QStringLiteral("server"), QStringLiteral("proxy"),
-                           QStringLiteral("domain"), QStringLiteral("username"),
-                           QStringLiteral("password"), QStringLiteral("authID"),
-                           QStringLiteral("displayName"), QStringLiteral("dialingPrefix"),
-                           QStringLiteral("dialPlan"), QStringLiteral("hideCID"),
-                           QStringLiteral("transport"), QStringLiteral("publicAddr"),
-                           QStringLiteral("SRTP"), QStringLiteral("registerRefresh"),
-                           QStringLiteral("keepAlive"), QStringLiteral("publish"),
-                           QStringLiteral("ICE"), QStringLiteral("allowRewrite"),
-                           QStringLiteral("disableSessionTimer")}));
+    EXPECT_EQ(
+        ProfileFile::load(iniPath).keys(u"Account3"),
+        QStringList({QStringLiteral("label"),           QStringLiteral("server"),
+                     QStringLiteral("proxy"),           QStringLiteral("domain"),
+                     QStringLiteral("username"),        QStringLiteral("password"),
+                     QStringLiteral("authID"),          QStringLiteral("displayName"),
+                     QStringLiteral("dialingPrefix"),   QStringLiteral("dialPlan"),
+                     QStringLiteral("hideCID"),         QStringLiteral("transport"),
+                     QStringLiteral("publicAddr"),      QStringLiteral("SRTP"),
+                     QStringLiteral("registerRefresh"), QStringLiteral("keepAlive"),
+                     QStringLiteral("publish"),         QStringLiteral("ICE"),
+                     QStringLiteral("allowRewrite"),    QStringLiteral("disableSessionTimer")}));
 
     a.hasCredentials = false;
     ASSERT_TRUE(store.saveAccount(3, a));
@@ -355,7 +366,8 @@ TEST_F(SettingsStoreTest, BadFilesGiveDefaultsAndLoseNothingElse) {
     QByteArray junk;
     for (int i = 0; i < 3000; ++i)
         junk.append(char((i * 131) % 256));
-    const QByteArray good = utf16le(QStringLiteral("[Settings]\r\nsingleMode=1\r\nvolumeRing=40\r\n"));
+    const QByteArray good =
+        utf16le(QStringLiteral("[Settings]\r\nsingleMode=1\r\nvolumeRing=40\r\n"));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -365,8 +377,9 @@ TEST_F(SettingsStoreTest, BadFilesGiveDefaultsAndLoseNothingElse) {
         {"odd length", good + 'x', true, 40},
         {"truncated in a value", good.left(good.size() - 5), true, 4},
         {"junk after the mark", QByteArray("\xFF\xFE", 2) + junk, false, 100},
-        {"long line", utf16le(QStringLiteral("[Settings]\r\nringingSound=") + QString(100000, u'r') +
-                              QStringLiteral("\r\nsingleMode=1\r\n")),
+        {"long line",
+         utf16le(QStringLiteral("[Settings]\r\nringingSound=") + QString(100000, u'r') +
+                 QStringLiteral("\r\nsingleMode=1\r\n")),
          true, 100},
     };
     for (const Case& c : cases) {
