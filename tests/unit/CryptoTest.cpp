@@ -1,5 +1,7 @@
 #include "app/Crypto.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace tallux;

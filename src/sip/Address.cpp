@@ -1,0 +1,306 @@
+#include "sip/Address.h"
+
+#include "app/LegacyText.h"
+#include "app/SettingsStore.h"
+
+#include <QRegularExpression>
+
+namespace tallux {
+
+namespace {
+
+const EngineAccountState* g_engine = nullptr;
+
+QString stripEnds(QString text, QStringView characters) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && characters.contains(text[begin]))
+        ++begin;
+    while (end > begin && characters.contains(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isLocalHost(const QString& host) {
+    const QString bare = hostWithoutPort(host);
+    return bare.compare(u"localhost", Qt::CaseInsensitive) == 0 || isIpv4Address(bare);
+}
+
+} // namespace
+
+void setEngineAccountState(const EngineAccountState* state) {
+    g_engine = state;
+}
+
+ParsedUri parseUri(const QString& input) {
+    ParsedUri uri;
+    QString text = input;
+    if (text.endsWith(u'>'))
+        text.chop(1);
+    const qsizetype sip = text.indexOf(u"sip:");
+    qsizetype restStart = 0;
+    if (sip >= 0) {
+        if (sip > 0) {
+            uri.displayName = stripEnds(text.left(sip), u" \"<");
+            if (uri.displayName.compare(u"unknown", Qt::CaseInsensitive) == 0)
+                uri.displayName.clear();
+        }
+        restStart = sip + 4;
+    }
+    QString rest = text.mid(restStart);
+    if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
+        uri.user = rest.left(at);
+        rest = rest.mid(at + 1);
+    }
+    qsizetype separator = rest.indexOf(u';');
+    if (separator < 0)
+        separator = rest.indexOf(u'?');
+    if (separator >= 0) {
+        uri.host = rest.left(separator);
+        uri.parameters = rest.mid(separator);
+    } else {
+        uri.host = rest;
+        if (const qsizetype comma = uri.host.indexOf(u','); comma >= 0) {
+            uri.extra = uri.host.mid(comma);
+            uri.host.truncate(comma);
+        }
+    }
+    return uri;
+}
+
+QString formatUri(const ParsedUri& uri) {
+    QString text = uri.user + u'@' + uri.host;
+    if (!uri.parameters.isEmpty())
+        text += u';' + uri.parameters;
+    text = QStringLiteral("<sip:") + text + u'>';
+    if (!uri.displayName.isEmpty())
+        text = u'"' + uri.displayName + QStringLiteral("\" ") + text;
+    if (!uri.extra.isEmpty())
+        text += u',' + uri.extra;
+    return text;
+}
+
+QString addTransportParameter(const QString& uri, const AccountRecord& account) {
+    QString parameter;
+    if (account.transport == u"tcp" && g_engine && g_engine->hasTcpTransport())
+        parameter = QStringLiteral(";transport=tcp");
+    else if (account.transport == u"tls" && g_engine && g_engine->hasTlsTransport())
+        parameter = QStringLiteral(";transport=tls");
+    if (parameter.isEmpty())
+        return uri;
+    QString result = uri;
+    const qsizetype query = result.indexOf(u'?');
+    return query >= 0 ? result.insert(query, parameter) : result + parameter;
+}
+
+QString buildUri(const QString& input, bool useLocalAccount, const QString& domainOverride,
+                 bool noTransport) {
+    const SettingsStore& store = settingsStore();
+    QString target = input;
+    if (!target.toLower().contains(u"sip:"))
+        target.prepend(QStringLiteral("sip:"));
+    if (!useLocalAccount) {
+        if (store.accountId != 0 && !target.contains(u'@'))
+            target += u'@' + (domainOverride.isEmpty() ? store.account.domain : domainOverride);
+    } else if (!target.contains(u'@') && !store.localAccount.domain.isEmpty()) {
+        target += u'@' + store.localAccount.domain;
+    }
+    const AccountRecord& account = useLocalAccount ? store.localAccount : store.account;
+    if (target.endsWith(u'>')) {
+        target.chop(1);
+        if (!noTransport)
+            target = addTransportParameter(target, account);
+        return target + u'>';
+    }
+    if (!noTransport)
+        target = addTransportParameter(target, account);
+    return u'<' + target + u'>';
+}
+
+std::optional<ChosenAccount> chooseAccount(const QString& target) {
+    if (!g_engine || !g_engine->engineRunning())
+        return std::nullopt;
+    const ParsedUri uri = parseUri(target);
+    const int sipId = g_engine->sipAccountId();
+    const int localId = g_engine->localAccountId();
+    ChosenAccount chosen;
+    if (sipId >= 0 && localId >= 0) {
+        chosen.local = uri.host != settingsStore().account.domain && isLocalHost(uri.host);
+    } else if (sipId >= 0) {
+        chosen.local = false;
+    } else if (localId >= 0) {
+        chosen.local = true;
+    } else {
+        return std::nullopt;
+    }
+    chosen.accountId = chosen.local ? localId : sipId;
+    chosen.uri = buildUri(target, chosen.local).toUtf8();
+    return chosen;
+}
+
+QString applyDialPlan(const QString& plan, const QString& number) {
+    const QString rules = stripEnds(plan, u" ()");
+    if (rules.isEmpty())
+        return {};
+    for (const QString& rule : rules.split(u'|')) {
+        QString pattern;
+        QStringList replacements;
+        for (qsizetype i = 0; i < rule.size(); ++i) {
+            if (rule[i] != u'<') {
+                pattern += rule[i];
+                continue;
+            }
+            const qsizetype close = rule.indexOf(u'>', i + 1);
+            const QString inner = close < 0 ? rule.mid(i + 1) : rule.mid(i + 1, close - i - 1);
+            if (const qsizetype colon = inner.indexOf(u':'); colon >= 0) {
+                pattern += u'{' + inner.left(colon) + u'}';
+                replacements << inner.mid(colon + 1);
+            } else {
+                pattern += inner;
+            }
+            i = close < 0 ? rule.size() : close;
+        }
+        // "." repeats the previous element, "x" is any one character, braces
+        // are the groups; "+" and parentheses are literal, as in numbers.
+        QString regex;
+        for (QChar c : pattern) {
+            switch (c.unicode()) {
+            case u'.':
+                regex += u'*';
+                break;
+            case u'x':
+            case u'X':
+                regex += u'.';
+                break;
+            case u'{':
+                regex += u'(';
+                break;
+            case u'}':
+                regex += u')';
+                break;
+            case u'+':
+            case u'(':
+            case u')':
+                regex += u'\\' + QString(c);
+                break;
+            default:
+                regex += c;
+            }
+        }
+        const QRegularExpression expression(u'^' + regex + u'$');
+        if (!expression.isValid())
+            continue;
+        const QRegularExpressionMatch match = expression.match(number);
+        if (!match.hasMatch())
+            continue;
+        QString result;
+        qsizetype position = 0;
+        for (int group = 1; group <= match.lastCapturedIndex(); ++group) {
+            const qsizetype start = match.capturedStart(group);
+            if (start < 0)
+                continue; // a group that took no part leaves the text as it is
+            result += number.mid(position, start - position);
+            result +=
+                group - 1 < replacements.size() ? replacements[group - 1] : match.captured(group);
+            position = match.capturedEnd(group);
+        }
+        return result + number.mid(position);
+    }
+    return {};
+}
+
+PreparedCall prepareCall(const QString& typed, bool skipRules) {
+    PreparedCall prepared;
+    QString number = typed;
+    if (const qsizetype comma = number.indexOf(u','); comma > 0 && comma < number.size() - 1) {
+        prepared.dtmfSuffix = number.mid(comma);
+        number.truncate(comma);
+    }
+    const std::optional<ChosenAccount> chosen = chooseAccount(number);
+    const bool local = chosen && chosen->local;
+    const AccountRecord& account = settingsStore().account;
+    const bool rewrite = !skipRules && !(number.contains(u'<') && number.contains(u'>')) && !local;
+    if (rewrite) {
+        if (isPhoneNumber(number)) {
+            number.remove(QRegularExpression(QStringLiteral("[.\\-()/ ]")));
+            if (!account.dialingPrefix.isEmpty() && number.size() >= 4) {
+                if (number.startsWith(u'+'))
+                    number.remove(0, 1);
+                number.prepend(account.dialingPrefix);
+            }
+        }
+        if (!account.dialPlan.isEmpty())
+            number = applyDialPlan(account.dialPlan, number);
+    }
+    prepared.uri = buildUri(number, local, {}, true);
+    return prepared;
+}
+
+bool isPhoneNumber(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    // A leading "+" is part of international numbers; the rest is still checked.
+    for (qsizetype i = text.startsWith(u'+') ? 1 : 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!(c >= u'0' && c <= u'9') && !QStringView(u"*#.-()/ ").contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool isIpv4Address(const QString& text) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    QStringList printed;
+    bool allZero = true;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (QChar c : part)
+            if (c < u'0' || c > u'9')
+                return false;
+        const int value = part.toInt();
+        if (value > 255)
+            return false;
+        allZero = allZero && value == 0;
+        printed << QString::number(value);
+    }
+    return !allZero && printed.join(u'.') == text;
+}
+
+QString hostWithoutPort(const QString& host) {
+    const qsizetype colon = host.indexOf(u':');
+    return colon < 0 ? host : host.left(colon);
+}
+
+QString assertedIdentity(const std::optional<QString>& pAssertedIdentity,
+                         const std::optional<QString>& remotePartyId) {
+    const std::optional<QString>& header = pAssertedIdentity ? pAssertedIdentity : remotePartyId;
+    if (!header || !header->contains(u'@'))
+        return {};
+    const qsizetype semicolon = header->indexOf(u';');
+    return (semicolon < 0 ? *header : header->left(semicolon)).trimmed();
+}
+
+ParsedUri remoteParty(const QString& remoteInfo, const QString& storedIdentity) {
+    ParsedUri party = parseUri(remoteInfo);
+    if (storedIdentity.isEmpty())
+        return party;
+    const ParsedUri identity = parseUri(storedIdentity);
+    if (!identity.user.isEmpty())
+        party.user = identity.user;
+    if (!identity.host.isEmpty())
+        party.host = identity.host;
+    if (!identity.displayName.isEmpty())
+        party.displayName = identity.displayName;
+    return party;
+}
+
+QString fromStackString(const char* text, qsizetype length, bool utf8) {
+    if (!text || length <= 0)
+        return {};
+    return utf8 ? QString::fromUtf8(text, length) : decodeLegacy8Bit(QByteArrayView(text, length));
+}
+
+} // namespace tallux
