@@ -1,0 +1,196 @@
+#include "data/CallLogExchange.h"
+
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "data/CCSVFile.h"
+#include "data/ICallsRepository.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace tallux {
+
+namespace {
+
+// An error message must stay showable even for a row of many megabytes.
+constexpr qsizetype kMaxCellsInError = 1000;
+
+std::vector<std::unique_ptr<CallLogEntry>> matchingEntries(ICallsRepository& repository,
+                                                           const QString& filter) {
+    std::vector<std::unique_ptr<CallLogEntry>> entries = repository.findAll(0);
+    std::erase_if(entries, [&filter](const std::unique_ptr<CallLogEntry>& entry) {
+        return !callLogEntryMatches(*entry, filter);
+    });
+    return entries;
+}
+
+// The 32-bit timestamp of the exchange formats: the time's low 32 bits.
+QString timestampText(qint64 time) {
+    return QString::number(qint32(quint32(quint64(time))));
+}
+
+// White space, an optional sign and digits; anything else ends the number.
+int readDecimal(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return parseProfileInt(text.mid(i));
+}
+
+int columnOf(const QStringList& header, const char* title) {
+    return int(header.indexOf(QLatin1String(title)));
+}
+
+QString cell(const QStringList& row, int column) {
+    return column >= 0 && column < row.size() ? row[column] : QString();
+}
+
+// Rolls the import back unless it was committed, also when SQLite throws.
+class ImportTransaction {
+public:
+    explicit ImportTransaction(ICallsRepository& repository) : m_repository(repository) {
+        m_repository.beginTransaction();
+    }
+    ~ImportTransaction() {
+        if (!m_done) {
+            try {
+                m_repository.rollback();
+            } catch (...) {
+                // Already failing; the first error is the one that counts.
+            }
+        }
+    }
+    void commit() {
+        m_repository.commit();
+        m_done = true;
+    }
+    void rollback() {
+        m_done = true;
+        m_repository.rollback();
+    }
+
+private:
+    ICallsRepository& m_repository;
+    bool m_done = false;
+};
+
+} // namespace
+
+QString callLogUtcTime(qint64 time) {
+    return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString callLogLocalTime(qint64 time) {
+    return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool exportCallLogCsv(ICallsRepository& repository, const QString& filter, const QString& path) {
+    const auto entries = matchingEntries(repository, filter);
+    CCSVFile file;
+    if (!file.open(path, CStdioFileEx::Mode::Write))
+        return false;
+    file.writeRecord({QStringLiteral("ID"), QStringLiteral("Type"), QStringLiteral("Name"),
+                      QStringLiteral("Number"), QStringLiteral("Timestamp"),
+                      QStringLiteral("UTC Time"), QStringLiteral("Local Time"),
+                      QStringLiteral("Duration"), QStringLiteral("Info")});
+    for (const auto& entry : entries)
+        file.writeRecord({entry->callId, callTypeWord(entry->type), entry->name, entry->number,
+                          timestampText(entry->time), callLogUtcTime(entry->time),
+                          callLogLocalTime(entry->time), QString::number(entry->duration),
+                          entry->info});
+    return file.close();
+}
+
+bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const QString& path) {
+    const auto entries = matchingEntries(repository, filter);
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("calls");
+    for (const auto& entry : entries) {
+        pugi::xml_node call = root.append_child("call");
+        call.append_attribute("id") = entry->callId.toUtf8().constData();
+        call.append_attribute("type") = callTypeWord(entry->type).toUtf8().constData();
+        call.append_attribute("name") = entry->name.toUtf8().constData();
+        call.append_attribute("number") = entry->number.toUtf8().constData();
+        call.append_attribute("timestamp") = timestampText(entry->time).toUtf8().constData();
+        call.append_attribute("utcTime") = callLogUtcTime(entry->time).toUtf8().constData();
+        call.append_attribute("localTime") = callLogLocalTime(entry->time).toUtf8().constData();
+        call.append_attribute("duration") = entry->duration;
+        call.append_attribute("info") = entry->info.toUtf8().constData();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::ostringstream text;
+    document.save(text, "\t", pugi::format_default | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    const QByteArray bytes = QByteArray("<?xml version=\"1.0\"?>\r\n") +
+                             QByteArray::fromStdString(std::move(text).str());
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path) {
+    CallLogImport result;
+    CCSVFile file;
+    if (!file.open(path, CStdioFileEx::Mode::Read))
+        return result;
+    result.opened = true;
+    ImportTransaction transaction(repository);
+
+    QStringList row;
+    if (!file.readRecord(row)) {
+        transaction.commit(); // an empty file imports nothing and says nothing
+        return result;
+    }
+    const int idColumn = columnOf(row, "ID");
+    const int typeColumn = columnOf(row, "Type");
+    const int nameColumn = columnOf(row, "Name");
+    const int numberColumn = columnOf(row, "Number");
+    const int timeColumn = columnOf(row, "Timestamp");
+    const int durationColumn = columnOf(row, "Duration");
+    const int infoColumn = columnOf(row, "Info");
+    if (idColumn < 0 || typeColumn < 0 || nameColumn < 0 || numberColumn < 0 || timeColumn < 0) {
+        transaction.rollback();
+        result.error = translate(QStringLiteral("The received data cannot be recognized"));
+        return result;
+    }
+
+    for (int line = 2; file.readRecord(row); ++line) {
+        CallLogEntry entry;
+        entry.callId = cell(row, idColumn);
+        entry.type = readDecimal(cell(row, typeColumn));
+        entry.name = cell(row, nameColumn);
+        entry.number = cell(row, numberColumn);
+        entry.time = readDecimal(cell(row, timeColumn));
+        entry.duration = readDecimal(cell(row, durationColumn));
+        entry.info = cell(row, infoColumn);
+        QString message;
+        if (!validateCallLogEntry(entry, &message)) {
+            transaction.rollback();
+            QString cells = row.join(u',');
+            if (cells.size() > kMaxCellsInError)
+                cells = cells.left(kMaxCellsInError) + QStringLiteral("...");
+            result.error = translate(QStringLiteral("Error in line ")) + QString::number(line) +
+                           QStringLiteral("\r\n\r\n") + message + QStringLiteral("\r\n\r\n") +
+                           cells;
+            result.added = 0;
+            result.skipped = 0;
+            return result;
+        }
+        if (repository.findByCallId(entry.callId)) {
+            ++result.skipped;
+            continue;
+        }
+        repository.insert(entry);
+        ++result.added;
+    }
+    transaction.commit();
+    return result;
+}
+
+} // namespace tallux

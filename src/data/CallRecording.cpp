@@ -1,0 +1,102 @@
+#include "data/CallRecording.h"
+
+#include "app/SettingsStore.h"
+#include "data/CallLog.h"
+#include "sip/Address.h"
+
+#include <QDateTime>
+
+namespace tallux {
+
+namespace {
+
+template <typename Change> void changeEntry(CallLog& log, const QString& callId, Change change) {
+    std::unique_ptr<CallLogEntry> entry = log.repository().findByCallId(callId);
+    if (!entry)
+        return;
+    change(*entry);
+    if (!validateCallLogEntry(*entry))
+        return;
+    log.repository().update(*entry);
+    if (CallLogListHooks* list = log.listHooks())
+        list->entryUpdated(*entry);
+}
+
+} // namespace
+
+QString callLogNumber(const QString& remoteUri, const AccountRecord& account) {
+    const ParsedUri uri = parseUri(remoteUri);
+    QString number;
+    if (!uri.user.isEmpty()) {
+        number = uri.user;
+        if (!account.dialingPrefix.isEmpty() && number.startsWith(account.dialingPrefix))
+            number.remove(0, account.dialingPrefix.size());
+        if (!uri.parameters.isEmpty() || (!uri.host.isEmpty() && uri.host != account.domain))
+            number += u'@' + uri.host + uri.parameters;
+    } else {
+        number = uri.host + uri.parameters;
+    }
+    return number + uri.extra;
+}
+
+void recordCall(CallLog& log, const AccountRecord& account, const QString& remoteUri,
+                const QString& name, int type, const QString& callId, qint64 now) {
+    const QString number = callLogNumber(remoteUri, account);
+    ICallsRepository& repository = log.repository();
+    if (std::unique_ptr<CallLogEntry> entry = repository.findByCallId(callId)) {
+        bool changed = false;
+        auto take = [&changed](auto& field, const auto& value) {
+            if (field != value) {
+                field = value;
+                changed = true;
+            }
+        };
+        take(entry->number, number);
+        take(entry->name, name);
+        take(entry->type, type);
+        if (!changed || !validateCallLogEntry(*entry))
+            return;
+        repository.update(*entry);
+        if (CallLogListHooks* list = log.listHooks())
+            list->entryUpdated(*entry);
+        return;
+    }
+    CallLogEntry entry;
+    entry.callId = callId;
+    entry.number = number;
+    entry.name = name;
+    entry.type = type;
+    entry.time = now;
+    if (!validateCallLogEntry(entry))
+        return;
+    entry.id = repository.insert(entry);
+    if (entry.id != 0)
+        if (CallLogListHooks* list = log.listHooks())
+            list->entryInserted(entry);
+}
+
+void setCallDuration(CallLog& log, int seconds, const QString& callId) {
+    changeEntry(log, callId, [seconds](CallLogEntry& entry) { entry.duration = seconds; });
+}
+
+void setCallInfo(CallLog& log, const QString& text, const QString& callId) {
+    changeEntry(log, callId, [&text](CallLogEntry& entry) { entry.info = text; });
+}
+
+void recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId) {
+    if (CallLog* log = callLog())
+        recordCall(*log, settingsStore().account, remoteUri, name, type, callId,
+                   QDateTime::currentSecsSinceEpoch());
+}
+
+void setCallDuration(int seconds, const QString& callId) {
+    if (CallLog* log = callLog())
+        setCallDuration(*log, seconds, callId);
+}
+
+void setCallInfo(const QString& text, const QString& callId) {
+    if (CallLog* log = callLog())
+        setCallInfo(*log, text, callId);
+}
+
+} // namespace tallux

@@ -1,0 +1,35 @@
+#pragma once
+// How the call state writes the call log: one row per SIP Call-ID, added when
+// the call is first reported and updated by later reports.
+// Window thread only: the call state hands its data over from the stack
+// threads by a posted event before calling in.
+#include <QString>
+
+namespace tallux {
+
+struct AccountRecord;
+class CallLog;
+
+// The number the log shows for a remote SIP address: its user less the
+// account's dialing prefix, with "@host" and the parameters when there are
+// parameters or the host is not the account's domain; the host and parameters
+// when there is no user; any extra part last.
+QString callLogNumber(const QString& remoteUri, const AccountRecord& account);
+
+// Adds the call's row, or updates the number, name and type of the row with
+// this Call-ID (never its time). Rows failing validateCallLogEntry are not
+// written. `now`: seconds since 1970 UTC, the time of a new row.
+void recordCall(CallLog& log, const AccountRecord& account, const QString& remoteUri,
+                const QString& name, int type, const QString& callId, qint64 now);
+// Set the duration or the info text of the row with this Call-ID; unknown
+// Call-IDs are ignored.
+void setCallDuration(CallLog& log, int seconds, const QString& callId);
+void setCallInfo(CallLog& log, const QString& text, const QString& callId);
+
+// The same on the process-wide log with the active account and the current
+// time; nothing happens while the log is not open.
+void recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId);
+void setCallDuration(int seconds, const QString& callId);
+void setCallInfo(const QString& text, const QString& callId);
+
+} // namespace tallux

@@ -1,0 +1,19 @@
+#include "data/Database.h"
+
+#include <sqlite3.h>
+
+namespace tallux {
+
+std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
+    auto database = std::make_unique<SQLite::Database>(
+        path.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    database->exec("PRAGMA busy_timeout=5000;");
+    return database;
+}
+
+bool isDamagedDatabase(const SQLite::Exception& error) {
+    const int code = error.getErrorCode() & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+} // namespace tallux
