@@ -1,0 +1,69 @@
+#include "sip/EventActions.h"
+
+#include "sip/ActionShell.h"
+#include "sip/HttpRequest.h"
+#include "sip/RunCommand.h"
+
+namespace tallux {
+
+namespace {
+
+void runCallCommand(const QString& command, const QString& remoteUser) {
+    if (!command.isEmpty())
+        runCommand(command, remoteUser, false);
+}
+
+} // namespace
+
+void runIncomingCallCommand(const QString& callerUser, const SettingsStore& store) {
+    runCallCommand(store.cmdIncomingCall, callerUser);
+}
+
+void runCallRingCommand(const QString& callerUser, const SettingsStore& store) {
+    runCallCommand(store.cmdCallRing, callerUser);
+}
+
+void runOutgoingCallCommand(const ParsedUri& callee, const CallFacts& call,
+                            const SettingsStore& store) {
+    if (!store.cmdOutgoingCall.isEmpty())
+        runCallCommand(expandCallPlaceholders(store.cmdOutgoingCall, &callee, &call, store),
+                       callee.user);
+}
+
+void runCallConfirmedCommands(const QString& remoteUser, bool incoming, bool offersVideo,
+                              const SettingsStore& store) {
+    if (incoming) {
+        runCallCommand(store.cmdCallAnswer, remoteUser);
+        if (offersVideo)
+            runCallCommand(store.cmdCallAnswerVideo, remoteUser);
+    }
+    runCallCommand(store.cmdCallStart, remoteUser);
+}
+
+void runCallEndedCommand(const QString& remoteUser, int lastStatus, const SettingsStore& store) {
+    const bool busy = lastStatus == 486 || lastStatus == 600 || lastStatus == 603;
+    runCallCommand(busy ? store.cmdCallBusy : store.cmdCallEnd, remoteUser);
+}
+
+void runBatchAction(const QString& text, const ParsedUri* currentRemote) {
+    runCommand(text, currentRemote ? currentRemote->user : QStringLiteral("-"), true);
+}
+
+QString expandActionUrl(const QString& text, const ParsedUri* currentRemote,
+                        const SettingsStore& store) {
+    return expandCallPlaceholders(expandGeneralPlaceholders(text, store), currentRemote, nullptr,
+                                  store);
+}
+
+void callUrlAction(const QString& text, const ParsedUri* currentRemote,
+                   const SettingsStore& store) {
+    HttpRequest request;
+    request.url = expandActionUrl(text, currentRemote, store);
+    startHttpRequest(std::move(request));
+}
+
+void popUrlAction(const QString& text, const ParsedUri* currentRemote, const SettingsStore& store) {
+    openUrl(expandActionUrl(text, currentRemote, store));
+}
+
+} // namespace tallux

@@ -1,0 +1,51 @@
+#pragma once
+// Which action runs on which event: the programs of the "cmd..." settings on
+// call events, and the three shortcut actions. The call handling and the
+// shortcuts call these; they fill CallFacts from their own records.
+#include "app/SettingsStore.h"
+#include "sip/Address.h"
+#include "sip/Placeholders.h"
+
+#include <QString>
+
+namespace tallux {
+
+// Call events. Each runs its setting's program only when the setting is not
+// empty, with the remote party's user part as the parameter, and waits up to
+// 10 s for it to end (runCommand).
+
+// A new incoming call passed the refusal rules: "cmdIncomingCall". Stack thread.
+void runIncomingCallCommand(const QString& callerUser,
+                            const SettingsStore& store = settingsStore());
+// An incoming call starts ringing: "cmdCallRing".
+void runCallRingCommand(const QString& callerUser, const SettingsStore& store = settingsStore());
+// An outgoing call reaches CALLING: "cmdOutgoingCall", with the call
+// placeholders of the callee and the call expanded first.
+void runOutgoingCallCommand(const ParsedUri& callee, const CallFacts& call,
+                            const SettingsStore& store = settingsStore());
+// A call is CONFIRMED: for an incoming one "cmdCallAnswer", then, when it
+// offers video, "cmdCallAnswerVideo"; then for every call "cmdCallStart".
+void runCallConfirmedCommands(const QString& remoteUser, bool incoming, bool offersVideo,
+                              const SettingsStore& store = settingsStore());
+// A call ended: "cmdCallBusy" for the final status 486, 600 or 603,
+// "cmdCallEnd" for any other end.
+void runCallEndedCommand(const QString& remoteUser, int lastStatus,
+                         const SettingsStore& store = settingsStore());
+
+// Shortcut actions, with the shortcut's text and the current call's remote
+// party (null when there is no current call). Window thread.
+
+// "runBatch": the text as a command, with the remote user part ("-" without
+// a call) as parameter, not waited for.
+void runBatchAction(const QString& text, const ParsedUri* currentRemote);
+// The text with the general, then the call placeholders expanded.
+QString expandActionUrl(const QString& text, const ParsedUri* currentRemote,
+                        const SettingsStore& store = settingsStore());
+// "callURL": a GET of the expanded text; its answer is ignored.
+void callUrlAction(const QString& text, const ParsedUri* currentRemote,
+                   const SettingsStore& store = settingsStore());
+// "popURL": the expanded text opened in the default browser.
+void popUrlAction(const QString& text, const ParsedUri* currentRemote,
+                  const SettingsStore& store = settingsStore());
+
+} // namespace tallux
