@@ -7,9 +7,13 @@
 //   Autostart       start with the desktop session (XDG autostart entry)
 //   CommandTail     the process command line as one text
 //   UserAccounts    local user accounts by name
+//   AddressWatcher  changes of the machine's IP addresses (netlink)
+//   PowerEvents     suspend and resume (logind)
 // Window thread only, unless a header says otherwise.
+#include "platform/AddressWatcher.h"
 #include "platform/Autostart.h"
 #include "platform/CommandTail.h"
 #include "platform/DataFolders.h"
 #include "platform/InstanceChannel.h"
+#include "platform/PowerEvents.h"
 #include "platform/UserAccounts.h"

@@ -222,7 +222,8 @@ PreparedCall prepareCall(const QString& typed, bool skipRules) {
     const bool rewrite = !skipRules && !(number.contains(u'<') && number.contains(u'>')) && !local;
     if (rewrite) {
         if (isPhoneNumber(number)) {
-            number.remove(QRegularExpression(QStringLiteral("[.\\-()/ ]")));
+            static const QRegularExpression separators(QStringLiteral("[.\\-()/ ]"));
+            number.remove(separators);
             if (!account.dialingPrefix.isEmpty() && number.size() >= 4) {
                 if (number.startsWith(u'+'))
                     number.remove(0, 1);

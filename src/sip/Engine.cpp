@@ -1,24 +1,188 @@
 #include "sip/Engine.h"
 
-#include <pjlib.h>
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "sip/Accounts.h"
+#include "sip/EngineConfig.h"
+#include "sip/EngineLog.h"
+#include "sip/EngineUi.h"
+#include "sip/StackCallbacks.h"
+#include "sip/Transports.h"
+
+#include <pjsua-lib/pjsua.h>
+
+#include <atomic>
+#include <thread>
 
 namespace tallux {
 
-std::atomic<bool> engineStarted{false};
+namespace {
 
-// The stack itself is configured by the engine start-up; until then starting
-// only checks that pjlib is there and marks the engine as running.
-bool startEngineWithRetry() {
-    if (pj_init() != PJ_SUCCESS)
+// The stack runs without worker threads of its own; this one thread handles
+// its events. It sleeps until a socket wakes it or a timer is due, at most
+// half a second, so an idle phone wakes up twice a second.
+class EventThread {
+public:
+    void start() {
+        m_quit = false;
+        m_thread = std::thread([this] {
+            pj_thread_desc desc{};
+            pj_thread_t* self = nullptr;
+            pj_thread_register("tallux-events", desc, &self);
+            while (!m_quit)
+                pjsua_handle_events(500);
+        });
+    }
+    void stop() {
+        m_quit = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+};
+
+EventThread g_events;
+
+pj_str_t toPj(const QByteArray& bytes) {
+    return pj_str(const_cast<char*>(bytes.constData()));
+}
+
+} // namespace
+
+void applyCodecPriorities() {
+    logInfo(QStringLiteral("Set audio codecs"));
+    const QString& codecs = settingsStore().audioCodecs;
+    if (codecs.isEmpty())
+        return;
+    pjsua_codec_info infos[32];
+    unsigned count = PJ_ARRAY_SIZE(infos);
+    if (pjsua_enum_codecs(infos, &count) == PJ_SUCCESS) {
+        for (unsigned i = 0; i < count; ++i)
+            pjsua_codec_set_priority(&infos[i].codec_id, 0);
+    }
+    int priority = 128;
+    for (const QString& id : codecs.split(u' ', Qt::SkipEmptyParts)) {
+        const qsizetype first = id.indexOf(u'/', 1);
+        if (first > 0 && id.indexOf(u'/', first + 1) > first) {
+            const QByteArray name = id.toUtf8();
+            pj_str_t codec = toPj(name);
+            pjmedia_codec_param param;
+            if (pjsua_codec_get_param(&codec, &param) == PJ_SUCCESS)
+                pjsua_codec_set_priority(&codec, pj_uint8_t(priority));
+        }
+        --priority;
+    }
+}
+
+bool startEngine() {
+    SettingsStore& store = settingsStore();
+    EngineState& state = engineState();
+    // Run state of sounds, auto-answer, forwarding and presence starts afresh.
+    state.presenceActive = false;
+    if (store.audioCodecs.isEmpty())
+        store.audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
+    engineUi().autoCheckForUpdates();
+
+    if (pjsua_create() != PJ_SUCCESS)
         return false;
+    setStackLogAvailable(true);
+
+    pjsip_cfg()->endpt.disable_rport = store.rport ? PJ_FALSE : PJ_TRUE;
+
+    pjsua_config config;
+    pjsua_config_default(&config);
+    config.max_calls = 32;
+    config.thread_cnt = 0;
+    const QByteArray userAgent = userAgentFor(store).toUtf8();
+    config.user_agent = toPj(userAgent);
+    QList<QByteArray> keep;
+    if (store.enableSTUN && !store.STUN.isEmpty()) {
+        for (const QString& server : splitServerList(store.STUN, 8)) {
+            keep << server.toUtf8();
+            config.stun_srv[config.stun_srv_cnt++] = toPj(keep.back());
+        }
+    }
+    if (store.dnsSrv && !store.dnsSrvNs.isEmpty()) {
+        for (const QString& server : splitServerList(store.dnsSrvNs, 4)) {
+            keep << server.toUtf8();
+            config.nameserver[config.nameserver_count++] = toPj(keep.back());
+        }
+    }
+    config.srtp_secure_signaling = 0;
+    installStackCallbacks(config.cb);
+
+    pjsua_media_config media;
+    pjsua_media_config_default(&media);
+    const MediaFormat format = mediaFormatFor(store.audioCodecs, store.EC);
+    media.clock_rate = format.clockRate;
+    media.channel_count = format.channelCount;
+    media.no_vad = store.VAD ? PJ_FALSE : PJ_TRUE;
+    media.ec_tail_len = store.EC ? 20 : 0;
+    media.enable_ice = PJ_FALSE;
+    // Media shares the SIP sockets' event handling: no polling thread of its own.
+    media.has_ioqueue = PJ_FALSE;
+    media.thread_cnt = 0;
+
+    pjsua_logging_config logging;
+    pjsua_logging_config_default(&logging);
+    const QByteArray logFile = store.logFilePath.toUtf8();
+    if (store.enableLog) {
+        logging.decor |= PJ_LOG_HAS_CR;
+        logging.log_filename = toPj(logFile);
+    }
+
+    if (pjsua_init(&config, store.enableLog ? &logging : nullptr, &media) != PJ_SUCCESS ||
+        pjsua_start() != PJ_SUCCESS) {
+        setStackLogAvailable(false);
+        pjsua_destroy();
+        return false;
+    }
+    g_events.start();
     engineStarted = true;
+
+    applyCodecPriorities();
+    logInfo(QStringLiteral("Create transport"));
+    createTransports();
+    engineUi().setIdleTimerRunning(true);
+    state.mainAccountId = -1;
+    state.localAccountId = -1;
+    addLocalAccount();
+    return true;
+}
+
+bool startEngineWithRetry() {
+    while (!engineStarted) {
+        if (startEngine())
+            break;
+        setStatus({}, kIconNeutral, false);
+        if (!engineUi().askRetry(
+                translate(QStringLiteral("Unable to initialize network sockets.")))) {
+            engineUi().exitProgram();
+            return false;
+        }
+    }
     return true;
 }
 
 void stopEngine() {
-    if (!engineStarted.exchange(false))
-        return;
-    pj_shutdown();
+    engineUi().setIdleTimerRunning(false);
+    if (engineStarted) {
+        engineUi().unsubscribeAllPresence();
+        if (settingsStore().accountId != 0)
+            removeAccount();
+        engineStarted = false;
+        // Unregistrations are answered while the stack shuts down, on this thread.
+        g_events.stop();
+        pjsua_destroy();
+        pjsua_destroy();
+        setStackLogAvailable(false);
+        engineState().mainAccountId = -1;
+        engineState().localAccountId = -1;
+    }
+    engineState().resetTransports();
 }
 
 } // namespace tallux

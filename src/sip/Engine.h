@@ -1,14 +1,16 @@
 #pragma once
-#include <atomic>
+// Starting and stopping the SIP stack. Window thread only.
+#include "sip/EngineState.h"
 
 namespace tallux {
 
-// True while the SIP stack runs. Read by every thread before it touches the
-// stack or the main window.
-extern std::atomic<bool> engineStarted;
-
-// Window thread only. Start and stop the SIP stack.
+// Repeats startEngine until it works or the user gives up (then the program exits).
 bool startEngineWithRetry();
+// One attempt; engineStarted stays false when it fails.
+bool startEngine();
+// Orderly shutdown; always resets the transport ids.
 void stopEngine();
+// PCMA first, PCMU second, every other codec off (from `audioCodecs`).
+void applyCodecPriorities();
 
 } // namespace tallux

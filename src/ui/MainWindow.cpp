@@ -14,7 +14,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QString::fromLatin1(kBrandName) + u' ' + QString::fromLatin1(kProgramVersion), this));
+    layout->addStretch();
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    layout->addWidget(m_status);
     resize(320, 480);
+}
+
+void MainWindow::showStatus(const QString& text, int icon) {
+    m_status->setText(text);
+    m_statusIcon = icon;
+}
+
+QString MainWindow::statusText() const {
+    return m_status->text();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +14,16 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     std::function<void()> onCloseRequested;
 
+    // The status line: the connection state and its icon number.
+    void showStatus(const QString& text, int icon);
+    QString statusText() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* m_status = nullptr;
+    int m_statusIcon = 0;
 };
 
 } // namespace tallux

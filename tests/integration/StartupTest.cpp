@@ -46,7 +46,16 @@ public:
           home(root.filePath(QStringLiteral("home"))) {
         QDir().mkpath(dir);
         QDir().mkpath(home + QStringLiteral("/runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::copy(QStringLiteral(TALLUX_EXE), exe);
+        // No update check: it would save the settings at start.
+        QFile settings(ini);
+        settings.open(QIODevice::WriteOnly);
+        const QString text =
+            QStringLiteral("[Settings]\r\naccountId=0\r\nupdatesInterval=never\r\n");
+        settings.write(QByteArray("\xFF\xFE", 2) +
+                       QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
     }
     ~Copy() {
         for (auto& process : m_owners) {
@@ -143,8 +152,7 @@ TEST_F(Startup, ExitClosesTheOwnerWhichSavesItsSettingsFirst) {
 
     EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
     // The close request returns only after the owner's exit order has run.
-    EXPECT_TRUE(
-        iniText(copy.ini).contains(QStringLiteral("[Settings]\r\naccountId=0\r\nsingleMode=0")));
+    EXPECT_TRUE(iniText(copy.ini).contains(QStringLiteral("\r\nsingleMode=0\r\n")));
     ASSERT_TRUE(owner->waitForFinished(10000));
     EXPECT_EQ(owner->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(owner->exitCode(), 0);
@@ -186,6 +194,7 @@ TEST_F(Startup, ResetClosesTheOwnerAndDeletesOnlyAfterTwoYes) {
 
 TEST_F(Startup, ResetCreatesNoSettingsFile) {
     Copy copy(root, QStringLiteral("a"));
+    QFile::remove(copy.ini);
     EXPECT_EQ(copy.run({QStringLiteral("/reset")}, QStringLiteral("no")).exitCode, 0);
     EXPECT_FALSE(QFile::exists(copy.ini));
 }
@@ -214,6 +223,7 @@ TEST_F(Startup, CopiesAtDifferentPathsDoNotSeeEachOther) {
 
 TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
     Copy copy(root, QStringLiteral("a"));
+    QFile::remove(copy.ini);
     QDir().mkpath(copy.ini); // a folder in the settings file's place
     const Copy::Result result = copy.run({});
     EXPECT_EQ(result.exitCode, 1);

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Start-up time and idle cost of the running program.
+
+Starts the tallux executable (portable, offscreen) with one account that does
+not register, then prints: the time from process start to the engine running,
+the proportional set size, and over an idle period the CPU seconds and the
+wake-ups per second of all its threads.
+
+    bench/engine_idle.py [path/to/tallux] [--idle SECONDS]
+"""
+import argparse
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def write_settings(folder):
+    text = ("[Global]\r\n[Settings]\r\naccountId=1\r\nenableLog=1\r\n"
+            "[Account1]\r\nlabel=Bench\r\ndomain=127.0.0.1:15999\r\nusername=bench\r\n")
+    with open(os.path.join(folder, "tallux.ini"), "wb") as f:
+        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
+def context_switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def pss_kib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    return 0
+
+
+def engine_running_time(log_path):
+    """Wall-clock time of the first line the engine writes once it runs (the
+    stack's log reaches the file when the program ends)."""
+    with open(log_path, errors="replace") as f:
+        for line in f:
+            if "Set audio codecs" in line:
+                stamp = line.split()[0]
+                moment = datetime.datetime.combine(
+                    datetime.date.today(),
+                    datetime.datetime.strptime(stamp, "%H:%M:%S.%f").time())
+                return moment.timestamp()
+    return None
+
+
+def wait_for_socket(folder, deadline):
+    while time.time() < deadline:
+        if any(name.endswith(".sock") for name in os.listdir(folder)):
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe", nargs="?", default=os.path.join(ROOT, "build", "src", "tallux"))
+    parser.add_argument("--idle", type=float, default=30.0)
+    args = parser.parse_args()
+
+    folder = tempfile.mkdtemp(prefix="tallux-bench-")
+    exe = os.path.join(folder, "tallux")
+    shutil.copy(args.exe, exe)
+    write_settings(folder)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               ALSA_CONFIG_PATH=os.path.join(ROOT, "tests", "integration", "alsa-null.conf"),
+               XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder)
+    started = time.time()
+    owner = subprocess.Popen([exe], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        if not wait_for_socket(folder, started + 20):
+            print("the program did not come up within 20 s", file=sys.stderr)
+            return 1
+        time.sleep(2.0)  # let start-up work settle before measuring idle
+        cpu0, switches0, t0 = cpu_seconds(owner.pid), context_switches(owner.pid), time.time()
+        time.sleep(args.idle)
+        cpu1, switches1, t1 = cpu_seconds(owner.pid), context_switches(owner.pid), time.time()
+        pss = pss_kib(owner.pid)
+    finally:
+        subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.wait(timeout=30)
+    running = engine_running_time(os.path.join(folder, "tallux_log.txt"))
+    shutil.rmtree(folder, ignore_errors=True)
+    if running is None:
+        print("the engine never started", file=sys.stderr)
+        return 1
+    print(f"engine running after process start: {1000 * (running - started):.0f} ms")
+    print(f"proportional set size: {pss / 1024:.1f} MiB")
+    print(f"idle CPU over {t1 - t0:.0f} s: {cpu1 - cpu0:.3f} s")
+    print(f"idle wake-ups: {(switches1 - switches0) / (t1 - t0):.2f} per second")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

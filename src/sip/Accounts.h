@@ -1,0 +1,55 @@
+#pragma once
+// The two accounts in the stack (the active SIP account and the local account
+// for calls by IP address), registration, the status line and the published
+// presence. Window thread only.
+#include "app/AccountRecord.h"
+#include "sip/EngineEvents.h"
+
+#include <pjsua-lib/pjsua.h>
+
+#include <list>
+#include <memory>
+
+namespace tallux {
+
+// Status icon resource numbers.
+inline constexpr int kIconNeutral = 140;
+inline constexpr int kIconAway = 131;
+inline constexpr int kIconDoNotDisturb = 133;
+inline constexpr int kIconError = 153;
+inline constexpr int kIconOnline = 154;
+inline constexpr int kIconOnlineTls = 161;
+inline constexpr int kIconForwarding = 192;
+
+// A stack account configuration together with the texts it points to.
+struct AccountConfig {
+    pjsua_acc_config config;
+    std::list<QByteArray> texts;
+    pj_str_t keep(const QString& text);
+};
+
+// `local`: the record is the local account (transport restriction, no STUN,
+// no password override).
+std::unique_ptr<AccountConfig> buildAccountConfig(const AccountRecord& record, bool local);
+
+void addLocalAccount();
+void startAccounts();
+void registerAccount();
+void removeAccount();
+
+// Shows the status line; an empty text (or "-") means: work it out from the account.
+void setStatus(const QString& text, int icon, bool interactive);
+void setPresence(bool online, bool quiet);
+
+// Account changes of the account dialog and menus.
+// Saves a SIP account (number 0 or below: a new number) and makes it active.
+void saveSipAccount(int number, const AccountRecord& record);
+void saveLocalAccount(const AccountRecord& record);
+// Deletes account n, moving the later ones down by one.
+void deleteSipAccount(int number);
+
+// Registration event handlers (window thread).
+void onRegStarted(int renew);
+void onRegState(const RegState& state);
+
+} // namespace tallux

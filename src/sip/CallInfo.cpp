@@ -1,0 +1,37 @@
+#include "sip/CallInfo.h"
+
+#include "sip/Address.h"
+
+namespace tallux {
+
+namespace {
+QString text(const pj_str_t& s) {
+    return fromStackString(s.ptr, s.slen);
+}
+} // namespace
+
+CallInfo CallInfo::fromStack(const pjsua_call_info& info) {
+    CallInfo copy;
+    copy.id = info.id;
+    copy.role = info.role;
+    copy.accountId = info.acc_id;
+    copy.localInfo = text(info.local_info);
+    copy.localContact = text(info.local_contact);
+    copy.remoteInfo = text(info.remote_info);
+    copy.remoteContact = text(info.remote_contact);
+    copy.callId = text(info.call_id);
+    copy.state = info.state;
+    copy.stateText = text(info.state_text);
+    copy.lastStatus = info.last_status;
+    copy.lastStatusText = text(info.last_status_text);
+    copy.mediaStatus = info.media_status;
+    copy.mediaDirection = info.media_dir;
+    copy.remoteAudioCount = int(info.rem_aud_cnt);
+    copy.remoteVideoCount = int(info.rem_vid_cnt);
+    copy.connectSeconds = info.connect_duration.sec;
+    copy.totalSeconds = info.total_duration.sec;
+    copy.remoteOfferer = info.rem_offerer;
+    return copy;
+}
+
+} // namespace tallux

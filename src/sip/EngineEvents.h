@@ -1,0 +1,54 @@
+#pragma once
+// The events the stack's threads (and the address watcher) post to the window
+// thread, and the object that receives them. Each event owns its payload.
+#include "app/Events.h"
+#include "sip/CallInfo.h"
+
+#include <QObject>
+
+#include <optional>
+
+namespace tallux {
+
+struct RegState {
+    int code = 0;
+    std::optional<QString> registrarError; // "P-Registrar-Error" of an error answer
+};
+struct TransferStatus {
+    CallInfo call;
+    QString status;
+};
+struct DtmfDigit {
+    int callId = -1; // -1 for SIP INFO
+    QChar digit;
+};
+
+using RegStartedEvent = TypedEvent<UM_REG_STARTED, int>;
+using RegStateEvent = TypedEvent<UM_ON_REG_STATE, RegState>;
+using CallStateEvent = TypedEvent<UM_ON_CALL_STATE, CallInfo>;
+using IncomingCallEvent = TypedEvent<UM_ON_INCOMING_CALL, CallInfo>;
+using CallMediaStateEvent = TypedEvent<UM_ON_CALL_MEDIA_STATE, CallInfo>;
+using TransferStatusEvent = TypedEvent<UM_ON_CALL_TRANSFER_STATUS, TransferStatus>;
+using MwiInfoEvent = TypedEvent<UM_ON_MWI_INFO, bool>;
+using BuddyStateEvent = TypedEvent<UM_ON_BUDDY_STATE, int>;
+using DtmfDigitEvent = TypedEvent<UM_ON_DTMF_DIGIT, DtmfDigit>;
+using NetworkChangedEvent = TypedEvent<UM_NETWORK_CHANGED>;
+
+// Receives the engine's events on the window thread and hands each to its
+// handler. Created with the main window, destroyed after the engine stopped.
+class EngineEventTarget : public QObject {
+    Q_OBJECT
+public:
+    EngineEventTarget();
+    ~EngineEventTarget() override;
+
+protected:
+    bool event(QEvent* e) override;
+};
+
+// True while the target exists (the main window is up). Any thread.
+bool engineWindowExists();
+// Posts to the target, or drops (and frees) the event when there is none. Any thread.
+void postEngineEvent(QEvent* event);
+
+} // namespace tallux

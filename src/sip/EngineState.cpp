@@ -1,0 +1,36 @@
+#include "sip/EngineState.h"
+
+#include "app/SettingsStore.h"
+#include "sip/Address.h"
+
+namespace tallux {
+
+std::atomic<bool> engineStarted{false};
+
+namespace {
+
+// What the address functions see of the engine.
+class StackAccountState : public EngineAccountState {
+public:
+    bool engineRunning() const override { return engineStarted; }
+    int sipAccountId() const override { return engineState().mainAccountId; }
+    int localAccountId() const override { return engineState().localAccountId; }
+    bool hasTcpTransport() const override { return engineState().tcpTransportId >= 0; }
+    bool hasTlsTransport() const override { return engineState().tlsTransportId >= 0; }
+};
+
+} // namespace
+
+EngineState& engineState() {
+    static EngineState state;
+    static StackAccountState view;
+    static const bool installed = (setEngineAccountState(&view), true);
+    (void)installed;
+    return state;
+}
+
+bool localAccountWanted() {
+    return settingsStore().enableLocalAccount || settingsStore().accountId == 0;
+}
+
+} // namespace tallux

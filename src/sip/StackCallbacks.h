@@ -1,0 +1,13 @@
+#pragma once
+// The stack's callbacks. They run on stack threads, do only what must happen
+// at once and post one event to the window thread.
+#include <pjsua-lib/pjsua.h>
+
+namespace tallux {
+
+void installStackCallbacks(pjsua_callback& callbacks);
+
+// The value of "Messages-Waiting" in a message summary body: true for "yes".
+bool messagesWaiting(const char* body, long length);
+
+} // namespace tallux

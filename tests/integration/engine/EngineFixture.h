@@ -1,0 +1,104 @@
+#pragma once
+// The real engine on 127.0.0.1 with recording fakes for the windows.
+#include "app/SettingsStore.h"
+#include "sip/Engine.h"
+#include "sip/EngineEvents.h"
+#include "sip/EngineUi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tallux::testing {
+
+struct Status {
+    QString text;
+    int icon = 0;
+};
+
+class RecordingUi : public EngineUi {
+public:
+    std::vector<Status> statuses;
+    QStringList titles;
+    QStringList balloons;
+    QStringList errors;
+    int accountDialogs = 0;
+    int trayUpdates = 0;
+    bool onScreen = true;
+
+    void showStatus(const QString& text, int icon) override { statuses.push_back({text, icon}); }
+    void setTitle(const QString& title) override { titles << title; }
+    void updateTrayAndCallLogTab() override { ++trayUpdates; }
+    void showTrayBalloon(const QString&, const QString& text, bool) override { balloons << text; }
+    bool mainWindowOnScreen() const override { return onScreen; }
+    void openAccountDialog(bool) override { ++accountDialogs; }
+    void showErrorBox(const QString& text) override { errors << text; }
+
+    Status last() const { return statuses.empty() ? Status{} : statuses.back(); }
+};
+
+// Runs the window thread's events until the condition holds or time is up.
+template <typename Condition> bool processUntil(Condition condition, int timeoutMs = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+inline void processFor(int milliseconds) {
+    processUntil([] { return false; }, milliseconds);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    RecordingUi ui;
+    std::unique_ptr<EngineEventTarget> target;
+
+    void SetUp() override {
+        qputenv("ALSA_CONFIG_PATH", TALLUX_ALSA_CONFIG);
+        SettingsStore& store = settingsStore();
+        store = SettingsStore();
+        store.iniFilePath = folder.filePath(QStringLiteral("tallux.ini"));
+        store.logFilePath = folder.filePath(QStringLiteral("tallux_log.txt"));
+        store.audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
+        store.accountId = 1;
+        setEngineUi(&ui);
+        target = std::make_unique<EngineEventTarget>();
+    }
+    void TearDown() override {
+        stopEngine();
+        QCoreApplication::sendPostedEvents();
+        target.reset();
+        setEngineUi(nullptr);
+    }
+
+    // An account on the given registrar (empty: no registration) and domain.
+    static AccountRecord account(const QString& server, const QString& domain) {
+        AccountRecord a;
+        a.server = server;
+        a.domain = domain;
+        a.username = QStringLiteral("alice");
+        a.password = QStringLiteral("s3cret");
+        a.hasCredentials = true;
+        a.transport = QStringLiteral("udp");
+        return a;
+    }
+};
+
+inline QString local(int port) {
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+} // namespace tallux::testing
