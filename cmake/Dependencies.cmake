@@ -37,8 +37,9 @@ message(STATUS "pjproject ${PJPROJECT_VERSION} from ${PJPROJECT_PREFIX}")
 add_library(tallux_pjproject INTERFACE)
 target_include_directories(tallux_pjproject SYSTEM INTERFACE ${PJPROJECT_INCLUDE_DIRS})
 target_compile_options(tallux_pjproject INTERFACE ${PJPROJECT_CFLAGS_OTHER})
-target_link_directories(tallux_pjproject INTERFACE ${PJPROJECT_LIBRARY_DIRS})
-target_link_libraries(tallux_pjproject INTERFACE ${PJPROJECT_LIBRARIES})
+# Full paths of the static libraries: no library folder, so no run path that
+# could make the loader search elsewhere.
+target_link_libraries(tallux_pjproject INTERFACE ${PJPROJECT_LINK_LIBRARIES})
 find_library(TALLUX_PJ_RESAMPLE NAMES resample-x86_64-unknown-linux-gnu resample
     HINTS ${PJPROJECT_LIBRARY_DIRS} NO_DEFAULT_PATH)
 if(TALLUX_PJ_RESAMPLE)

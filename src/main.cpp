@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -38,6 +39,13 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Without a display (a remote shell, a service) a second start must still
+    // reach the running copy, so the program runs on the offscreen platform.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("tallux: no display found; running on Qt's offscreen platform\n", stderr);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TalluxApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("TALLUX"));
     application.setApplicationVersion(QStringLiteral(TALLUX_VERSION));

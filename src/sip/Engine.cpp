@@ -11,6 +11,9 @@
 
 #include <pjsua-lib/pjsua.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -19,29 +22,78 @@ namespace tallux {
 namespace {
 
 // The stack runs without worker threads of its own; this one thread handles
-// its events. It sleeps until a socket wakes it or a timer is due, at most
-// half a second, so an idle phone wakes up twice a second.
+// its events. It sleeps until a socket wakes it or one of the stack's timers
+// is due, so an idle phone hardly ever wakes up. Stopping writes to a socket
+// of our own that the same wait listens on.
 class EventThread {
 public:
     void start() {
         m_quit = false;
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) == 0) {
+            m_pool = pjsua_pool_create("tallux-wake", 512, 512);
+            pj_ioqueue_callback callbacks{};
+            callbacks.on_read_complete = [](pj_ioqueue_key_t* key, pj_ioqueue_op_key_t*,
+                                            pj_ssize_t) {
+                auto* self = static_cast<EventThread*>(pj_ioqueue_get_user_data(key));
+                if (!self->m_quit)
+                    self->armRead();
+            };
+            if (pj_ioqueue_register_sock(m_pool, pjsip_endpt_get_ioqueue(pjsua_get_pjsip_endpt()),
+                                         fds[0], this, &callbacks, &m_key) == PJ_SUCCESS) {
+                m_wakeWrite = fds[1];
+                pj_ioqueue_op_key_init(&m_readOp, sizeof m_readOp);
+                armRead();
+            } else {
+                close(fds[0]);
+                close(fds[1]);
+            }
+        }
         m_thread = std::thread([this] {
             pj_thread_desc desc{};
             pj_thread_t* self = nullptr;
             pj_thread_register("tallux-events", desc, &self);
+            // Without the wake-up socket the wait must stay short enough to stop.
+            const unsigned longestWait = m_key ? 30000 : 500;
             while (!m_quit)
-                pjsua_handle_events(500);
+                pjsua_handle_events(longestWait);
         });
     }
     void stop() {
         m_quit = true;
+        if (m_wakeWrite >= 0) {
+            const char wake = 1;
+            (void)!write(m_wakeWrite, &wake, 1);
+        }
         if (m_thread.joinable())
             m_thread.join();
+        if (m_key) {
+            pj_ioqueue_unregister(m_key); // closes our end
+            m_key = nullptr;
+        }
+        if (m_wakeWrite >= 0) {
+            close(m_wakeWrite);
+            m_wakeWrite = -1;
+        }
+        if (m_pool) {
+            pj_pool_release(m_pool);
+            m_pool = nullptr;
+        }
     }
 
 private:
+    void armRead() {
+        pj_ssize_t size = sizeof m_buffer;
+        pj_ioqueue_recv(m_key, &m_readOp, m_buffer, &size, 0);
+    }
+
     std::atomic<bool> m_quit{false};
     std::thread m_thread;
+    pj_pool_t* m_pool = nullptr;
+    pj_ioqueue_key_t* m_key = nullptr;
+    pj_ioqueue_op_key_t m_readOp{};
+    char m_buffer[16]{};
+    int m_wakeWrite = -1;
 };
 
 EventThread g_events;
