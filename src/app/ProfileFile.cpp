@@ -31,6 +31,15 @@ QString decodeFileBytes(const QByteArray& bytes) {
 
 } // namespace
 
+QByteArray utf16leWithMark(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.append(char(0xFF)).append(char(0xFE));
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+}
+
 ProfileFile ProfileFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -84,12 +93,7 @@ bool ProfileFile::save(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QString body = text();
-    QByteArray bytes;
-    bytes.reserve(2 + body.size() * 2);
-    bytes.append(char(0xFF)).append(char(0xFE));
-    for (QChar c : body)
-        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QByteArray bytes = utf16leWithMark(text());
     return file.write(bytes) == bytes.size() && file.commit();
 }
 

@@ -11,6 +11,10 @@
 
 namespace tallux {
 
+// Text as the settings file stores it: the UTF-16LE byte-order mark, then the
+// code units little-endian.
+QByteArray utf16leWithMark(const QString& text);
+
 class ProfileFile {
 public:
     // Reads the file. A missing or unreadable file gives an empty document;

@@ -35,15 +35,6 @@ QString boolText(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QByteArray utf16leWithMark(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(2 + text.size() * 2);
-    bytes.append(char(0xFF)).append(char(0xFE));
-    for (QChar c : text)
-        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    return bytes;
-}
-
 bool replaceFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

@@ -4,7 +4,6 @@
 #include "data/CCSVFile.h"
 #include "data/ContactsFile.h"
 
-#include <QSaveFile>
 
 namespace tallux {
 
@@ -147,11 +146,7 @@ bool exportContactsCsv(const std::vector<const Contact*>& contacts, const QStrin
 }
 
 bool exportContactsXml(const std::vector<const Contact*>& contacts, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = contactsXml(contacts);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return writeContactsFile(path, contacts);
 }
 
 } // namespace tallux

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "../QtPrinters.h"
+#include "RecordingActionShell.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ using namespace tallux;
 using namespace tallux::test;
 
 namespace {
-
-class RecordingShell : public ActionShell {
-public:
-    void openUrl(const QString& url) override { opened << url; }
-    void showMessage(const QString& text) override { messages << text; }
-    QStringList opened, messages;
-};
 
 class RunCommandTest : public ::testing::Test {
 protected:
