@@ -4,7 +4,6 @@
 #include "data/CCSVFile.h"
 #include "data/ContactsFile.h"
 
-
 namespace tallux {
 
 namespace {
