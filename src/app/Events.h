@@ -36,6 +36,8 @@ enum EventNumber : int {
     UM_RESTART = 1309,
     UM_TAB_CLOSE = 1330,
     UM_UPDATE_CHECK_RESPONSE = 1333,
+    // Recording joins or leaves a call (conference members share a recorder).
+    UM_CALL_RECORDING = 1340,
 };
 
 // An event with a number and a payload it owns.

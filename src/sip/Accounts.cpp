@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/Address.h"
+#include "sip/Engine.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
@@ -136,6 +137,7 @@ std::unique_ptr<AccountConfig> buildAccountConfig(const AccountRecord& record, b
 }
 
 void addLocalAccount() {
+    const WakeEngineOnReturn wake;
     if (!localAccountWanted())
         return;
     const AccountRecord& record = settingsStore().localAccount;
@@ -152,6 +154,7 @@ void addLocalAccount() {
 }
 
 void registerAccount() {
+    const WakeEngineOnReturn wake;
     const AccountRecord& record = settingsStore().account;
     QString title = QString::fromLatin1(kBrandName);
     for (const QString& name : {record.label, record.displayName, record.username}) {
@@ -197,6 +200,7 @@ void startAccounts() {
 }
 
 void removeAccount() {
+    const WakeEngineOnReturn wake;
     engineUi().unsubscribeAllPresence();
     EngineState& state = engineState();
     state.presenceActive = false;
@@ -302,6 +306,7 @@ void setStatus(const QString& text, int icon, bool interactive) {
 }
 
 void setPresence(bool online, bool quiet) {
+    const WakeEngineOnReturn wake;
     if (!engineStarted)
         return;
     const SettingsStore& store = settingsStore();

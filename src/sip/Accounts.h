@@ -20,6 +20,8 @@ inline constexpr int kIconError = 153;
 inline constexpr int kIconOnline = 154;
 inline constexpr int kIconOnlineTls = 161;
 inline constexpr int kIconForwarding = 192;
+inline constexpr int kIconIncomingCall = 136;
+inline constexpr int kIconOutgoingCall = 137;
 
 // A stack account configuration together with the texts it points to.
 struct AccountConfig {

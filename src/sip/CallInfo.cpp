@@ -26,9 +26,14 @@ CallInfo CallInfo::fromStack(const pjsua_call_info& info) {
     copy.lastStatusText = text(info.last_status_text);
     copy.mediaStatus = info.media_status;
     copy.mediaDirection = info.media_dir;
+    copy.confSlot = info.conf_slot;
+    for (unsigned i = 0; i < info.media_cnt; ++i)
+        copy.media.push_back({int(info.media[i].index), int(info.media[i].type),
+                              int(info.media[i].dir), int(info.media[i].status)});
     copy.remoteAudioCount = int(info.rem_aud_cnt);
     copy.remoteVideoCount = int(info.rem_vid_cnt);
     copy.connectSeconds = info.connect_duration.sec;
+    copy.connectMilliseconds = info.connect_duration.msec;
     copy.totalSeconds = info.total_duration.sec;
     copy.remoteOfferer = info.rem_offerer;
     return copy;

@@ -3,6 +3,10 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/Accounts.h"
+#include "sip/AnonymousFrom.h"
+#include "sip/CallState.h"
+#include "sip/CallTimers.h"
+#include "sip/Dtmf.h"
 #include "sip/EngineConfig.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineUi.h"
@@ -59,12 +63,17 @@ public:
                 pjsua_handle_events(longestWait);
         });
     }
+    // The wait ends at once, so that it starts again with the stack's
+    // timers as they are now (one scheduled from another thread included).
+    void wake() {
+        if (m_wakeWrite >= 0) {
+            const char byte = 1;
+            (void)!write(m_wakeWrite, &byte, 1);
+        }
+    }
     void stop() {
         m_quit = true;
-        if (m_wakeWrite >= 0) {
-            const char wake = 1;
-            (void)!write(m_wakeWrite, &wake, 1);
-        }
+        wake();
         if (m_thread.joinable())
             m_thread.join();
         if (m_key) {
@@ -82,9 +91,15 @@ public:
     }
 
 private:
+    // A read that finds a byte waiting completes at once without a callback
+    // and leaves nothing pending; read on until one is pending, or later
+    // wake-ups would go unnoticed.
     void armRead() {
-        pj_ssize_t size = sizeof m_buffer;
-        pj_ioqueue_recv(m_key, &m_readOp, m_buffer, &size, 0);
+        pj_status_t status;
+        do {
+            pj_ssize_t size = sizeof m_buffer;
+            status = pj_ioqueue_recv(m_key, &m_readOp, m_buffer, &size, 0);
+        } while (status == PJ_SUCCESS);
     }
 
     std::atomic<bool> m_quit{false};
@@ -181,17 +196,21 @@ bool startEngine() {
     pjsua_logging_config logging;
     pjsua_logging_config_default(&logging);
     const QByteArray logFile = store.logFilePath.toUtf8();
+    // A desktop program has no console to write to; the log goes to its file.
+    logging.console_level = 0;
     if (store.enableLog) {
         logging.decor |= PJ_LOG_HAS_CR;
         logging.log_filename = toPj(logFile);
+    } else {
+        logging.level = 0;
     }
 
-    if (pjsua_init(&config, store.enableLog ? &logging : nullptr, &media) != PJ_SUCCESS ||
-        pjsua_start() != PJ_SUCCESS) {
+    if (pjsua_init(&config, &logging, &media) != PJ_SUCCESS || pjsua_start() != PJ_SUCCESS) {
         setStackLogAvailable(false);
         pjsua_destroy();
         return false;
     }
+    installAnonymousFrom();
     g_events.start();
     engineStarted = true;
 
@@ -203,6 +222,10 @@ bool startEngine() {
     state.localAccountId = -1;
     addLocalAccount();
     return true;
+}
+
+void wakeEngine() {
+    g_events.wake();
 }
 
 bool startEngineWithRetry() {
@@ -225,11 +248,15 @@ void stopEngine() {
         engineUi().unsubscribeAllPresence();
         if (settingsStore().accountId != 0)
             removeAccount();
+        stopAllTones();
+        stopRingback();
+        callTimers().stopAll();
         engineStarted = false;
         // Unregistrations are answered while the stack shuts down, on this thread.
         g_events.stop();
         pjsua_destroy();
         pjsua_destroy();
+        resetAnonymousFrom();
         setStackLogAvailable(false);
         engineState().mainAccountId = -1;
         engineState().localAccountId = -1;

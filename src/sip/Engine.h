@@ -10,6 +10,17 @@ bool startEngineWithRetry();
 bool startEngine();
 // Orderly shutdown; always resets the transport ids.
 void stopEngine();
+// Ends the event thread's wait so that it sees what another thread just
+// asked of the stack (a request sent, a timer scheduled). Any thread.
+void wakeEngine();
+// Wakes the event thread when the operation it guards returns.
+struct WakeEngineOnReturn {
+    WakeEngineOnReturn() = default;
+    WakeEngineOnReturn(const WakeEngineOnReturn&) = delete;
+    WakeEngineOnReturn& operator=(const WakeEngineOnReturn&) = delete;
+    ~WakeEngineOnReturn() { wakeEngine(); }
+};
+
 // PCMA first, PCMU second, every other codec off (from `audioCodecs`).
 void applyCodecPriorities();
 

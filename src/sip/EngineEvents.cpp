@@ -1,7 +1,14 @@
 #include "sip/EngineEvents.h"
 
 #include "sip/Accounts.h"
+#include "sip/CallEvents.h"
+#include "sip/CallOperations.h"
+#include "sip/CallState.h"
+#include "sip/CallTabs.h"
+#include "sip/CallTimers.h"
+#include "sip/CallUi.h"
 #include "sip/EngineLog.h"
+#include "sip/IncomingCall.h"
 #include "sip/Network.h"
 
 #include <QCoreApplication>
@@ -16,12 +23,15 @@ std::atomic<EngineEventTarget*> g_target{nullptr};
 } // namespace
 
 EngineEventTarget::EngineEventTarget() {
+    createCallTimers();
     g_target = this;
 }
 
 EngineEventTarget::~EngineEventTarget() {
     EngineEventTarget* self = this;
     g_target.compare_exchange_strong(self, nullptr);
+    destroyCallTimers();
+    callTabs().clear();
 }
 
 bool engineWindowExists() {
@@ -46,8 +56,39 @@ bool EngineEventTarget::event(QEvent* e) {
         onNetworkChanged();
         return true;
     case UM_ON_CALL_STATE:
+        onCallState(static_cast<CallReportEvent*>(e)->payload());
+        return true;
     case UM_ON_INCOMING_CALL:
+        onIncomingCall(static_cast<IncomingReportEvent*>(e)->payload());
+        return true;
     case UM_ON_CALL_MEDIA_STATE:
+        onCallMediaState(static_cast<MediaReportEvent*>(e)->payload());
+        return true;
+    case UM_SHOW_INCOMING:
+        showIncoming(static_cast<ShowIncomingEvent*>(e)->payload());
+        return true;
+    case UM_CALL_ANSWER: {
+        const CallAnswer& answer = static_cast<CallAnswerEvent*>(e)->payload();
+        answerCall(answer.callId, answer.code < 0 ? answer.code : 0);
+        return true;
+    }
+    case UM_CALL_HANGUP:
+        hangupCall(static_cast<CallHangupEvent*>(e)->payload());
+        return true;
+    case UM_CALL_TAB_UPDATE:
+        callUi().callTabsChanged();
+        return true;
+    case UM_PLAYBACK_DONE:
+        onPlaybackDone();
+        return true;
+    case UM_CALL_RECORDING: {
+        const CallRecording& recording = static_cast<CallRecordingEvent*>(e)->payload();
+        if (recording.start)
+            callUi().startRecording(recording.callId);
+        else
+            callUi().stopRecording(recording.callId);
+        return true;
+    }
     case UM_ON_CALL_TRANSFER_STATUS:
     case UM_ON_MWI_INFO:
     case UM_ON_BUDDY_STATE:

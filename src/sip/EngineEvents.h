@@ -25,9 +25,6 @@ struct DtmfDigit {
 
 using RegStartedEvent = TypedEvent<UM_REG_STARTED, int>;
 using RegStateEvent = TypedEvent<UM_ON_REG_STATE, RegState>;
-using CallStateEvent = TypedEvent<UM_ON_CALL_STATE, CallInfo>;
-using IncomingCallEvent = TypedEvent<UM_ON_INCOMING_CALL, CallInfo>;
-using CallMediaStateEvent = TypedEvent<UM_ON_CALL_MEDIA_STATE, CallInfo>;
 using TransferStatusEvent = TypedEvent<UM_ON_CALL_TRANSFER_STATUS, TransferStatus>;
 using MwiInfoEvent = TypedEvent<UM_ON_MWI_INFO, bool>;
 using BuddyStateEvent = TypedEvent<UM_ON_BUDDY_STATE, int>;

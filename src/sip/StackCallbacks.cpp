@@ -2,10 +2,12 @@
 
 #include "app/Translate.h"
 #include "sip/Address.h"
+#include "sip/CallState.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
+#include "sip/IncomingCall.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -24,25 +26,6 @@ std::optional<CallInfo> callInfo(pjsua_call_id callId) {
 
 QString text(const pj_str_t& s) {
     return fromStackString(s.ptr, s.slen);
-}
-
-void onCallState(pjsua_call_id callId, pjsip_event*) {
-    if (!engineWindowExists())
-        return;
-    if (auto info = callInfo(callId))
-        postEngineEvent(new CallStateEvent(std::move(*info)));
-}
-
-void onIncomingCall(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data*) {
-    if (auto info = callInfo(callId))
-        postEngineEvent(new IncomingCallEvent(std::move(*info)));
-}
-
-void onCallTsxState(pjsua_call_id, pjsip_transaction*, pjsip_event*) {}
-
-void onCallMediaState(pjsua_call_id callId) {
-    if (auto info = callInfo(callId))
-        postEngineEvent(new CallMediaStateEvent(std::move(*info)));
 }
 
 void onDtmfDigit(pjsua_call_id callId, int digit) {
@@ -128,10 +111,10 @@ bool messagesWaiting(const char* body, long length) {
 }
 
 void installStackCallbacks(pjsua_callback& cb) {
-    cb.on_call_state = onCallState;
-    cb.on_incoming_call = onIncomingCall;
-    cb.on_call_tsx_state = onCallTsxState;
-    cb.on_call_media_state = onCallMediaState;
+    cb.on_call_state = onCallStateCallback;
+    cb.on_incoming_call = onIncomingCallCallback;
+    cb.on_call_tsx_state = onCallTransactionCallback;
+    cb.on_call_media_state = onCallMediaStateCallback;
     cb.on_dtmf_digit = onDtmfDigit;
     cb.on_call_transfer_request2 = onCallTransferRequest;
     cb.on_call_transfer_status = onCallTransferStatus;

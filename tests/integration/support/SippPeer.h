@@ -1,10 +1,13 @@
 #pragma once
 // A sipp process on 127.0.0.1 running one scenario of tests/integration/scenarios.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -40,6 +43,7 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         m_process.waitForStarted();
+        waitUntilListening(port);
     }
     ~SippPeer() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -66,6 +70,19 @@ public:
     }
 
 private:
+    // sipp needs a moment before it listens; a request sent before then is lost.
+    void waitUntilListening(int port) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000 && m_process.state() == QProcess::Running) {
+            QUdpSocket probe;
+            if (!probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)))
+                return;
+            probe.close();
+            QThread::msleep(10);
+        }
+    }
+
     QTemporaryDir m_dir;
     QString m_log;
     QProcess m_process;

@@ -1,0 +1,394 @@
+#include "sip/IncomingCall.h"
+
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "sip/Address.h"
+#include "sip/CallOperations.h"
+#include "sip/CallTimers.h"
+#include "sip/CallUi.h"
+#include "sip/Engine.h"
+#include "sip/EngineEvents.h"
+#include "sip/EngineLog.h"
+#include "sip/EngineState.h"
+#include "sip/EngineUi.h"
+#include "sip/RunCommand.h"
+
+#include <QRegularExpression>
+
+// The SDP negotiator of a new call is reachable only through the call record.
+#include <pjsua-lib/pjsua_internal.h>
+
+namespace tallux {
+
+namespace {
+
+std::optional<QString> headerValue(pjsip_rx_data* rdata, const char* name) {
+    if (!rdata)
+        return std::nullopt;
+    pj_str_t hname = pj_str(const_cast<char*>(name));
+    auto* header = static_cast<pjsip_generic_string_hdr*>(
+        pjsip_msg_find_hdr_by_name(rdata->msg_info.msg, &hname, nullptr));
+    if (!header)
+        return std::nullopt;
+    return fromStackString(header->hvalue.ptr, header->hvalue.slen);
+}
+
+QString text(const pj_str_t& s) {
+    return fromStackString(s.ptr, s.slen);
+}
+
+QString userAtDomain(const ParsedUri& uri) {
+    return uri.user + u'@' + uri.host;
+}
+
+// The refusal may end the call at once, and the call state then frees the
+// record: it is marked and let go before the answer is sent.
+void refuse(pjsua_call_id callId, std::unique_lock<std::recursive_mutex>& guard, CallData& data,
+            int code, const char* reason) {
+    pj_str_t phrase = pj_str(const_cast<char*>(reason));
+    data.rejected = true;
+    guard.unlock();
+    if (code == 487)
+        pjsua_call_answer(callId, unsigned(code), nullptr, nullptr);
+    else
+        pjsua_call_hangup(callId, unsigned(code), &phrase, nullptr);
+}
+
+// The deny rule's reason phrase, or null when the call is accepted.
+const char* denyReason(const SettingsStore& store, const ParsedUri& called,
+                       const ParsedUri& caller) {
+    const QString& rule = store.denyIncoming;
+    const AccountRecord& account = store.account;
+    const bool hasAccount = store.accountId > 0;
+    const QString calledDomain = hostWithoutPort(called.host);
+    if (rule == QLatin1String("all"))
+        return "Denied";
+    if (rule == QLatin1String("button"))
+        return store.DND ? "Do Not Disturb" : nullptr;
+    if (rule == QLatin1String("user"))
+        return called.user != account.username ? "Denied" : nullptr;
+    if (rule == QLatin1String("domain"))
+        return hasAccount && called.host != account.domain && calledDomain != account.domain
+                   ? "Denied"
+                   : nullptr;
+    if (rule == QLatin1String("remotedomain"))
+        return hasAccount && caller.host != account.domain ? "Denied" : nullptr;
+    if (rule == QLatin1String("userdomain")) {
+        if (called.user != account.username)
+            return "Denied";
+        if (!account.domain.isEmpty() && called.host != account.domain &&
+            calledDomain != account.domain)
+            return "Denied";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool matchNumberPattern(const QString& pattern, const QString& text) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    bool star = false;
+    bool optional = false;
+    while (j < text.size()) {
+        if (i >= pattern.size())
+            return false;
+        const QChar c = pattern[i];
+        if (c == u'*') {
+            if (i == pattern.size() - 1)
+                return true;
+            star = true;
+            optional = false;
+            ++i;
+            continue;
+        }
+        if (c == u'^') {
+            optional = true;
+            ++i;
+            continue;
+        }
+        const QChar t = text[j];
+        if (c == t) {
+            star = optional = false;
+            ++i, ++j;
+        } else if (c == u'?') {
+            optional = false;
+            ++i, ++j;
+        } else if (optional && !star) {
+            optional = false;
+            ++i;
+        } else if (star) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    const auto skipCaret = [&] {
+        if (i < pattern.size() && pattern[i] == u'^') {
+            optional = true;
+            ++i;
+        }
+    };
+    skipCaret();
+    while (true) {
+        if (i >= pattern.size())
+            return true;
+        if (pattern[i] == u'*') {
+            optional = false;
+        } else if (optional) {
+            optional = false;
+        } else {
+            return false;
+        }
+        ++i;
+        skipCaret();
+    }
+}
+
+bool autoAnswerChosen(const QString& mode, bool aaButton, const std::optional<QString>& xAutoAnswer,
+                      const std::optional<QString>& callInfo, int defaultDelay, int* delay) {
+    *delay = defaultDelay;
+    if (mode == QLatin1String("all"))
+        return true;
+    if (mode == QLatin1String("button"))
+        return aaButton;
+    if (mode != QLatin1String("header"))
+        return false;
+    if (xAutoAnswer) {
+        const QString value = xAutoAnswer->trimmed().toLower();
+        if (value == QLatin1String("true") || value == QLatin1String("1"))
+            return true;
+    }
+    if (callInfo) {
+        const QString value = callInfo->toLower();
+        if (value.contains(QLatin1String("auto answer")))
+            return true;
+        static const QRegularExpression after(QStringLiteral("answer-after=([0-9]+)"));
+        if (const auto match = after.match(value); match.hasMatch()) {
+            *delay = match.captured(1).toInt();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool autoAnswerNumberMatches(const QString& filter, const QString& callerUser) {
+    static const QRegularExpression separators(QStringLiteral("[;|]"));
+    for (const QString& piece : filter.split(separators)) {
+        const QString pattern = piece.trimmed();
+        if (!pattern.isEmpty() && matchNumberPattern(pattern, callerUser))
+            return true;
+    }
+    return false;
+}
+
+void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* rdata) {
+    pjsua_call_info info;
+    if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
+        return;
+    const SettingsStore& store = settingsStore();
+    CallData* data = ensureCallData(callId);
+    std::unique_lock guard(data->lock);
+    data->callId = callId;
+
+    if (store.forceCodec) {
+        pjsip_dialog* dialog = nullptr;
+        pjsua_call* call = nullptr;
+        if (acquire_call("onIncomingCall", callId, &call, &dialog) == PJ_SUCCESS) {
+            if (call->inv && call->inv->neg)
+                pjmedia_sdp_neg_set_prefer_remote_codec_order(call->inv->neg, PJ_FALSE);
+            pjsip_dlg_dec_lock(dialog);
+        }
+    }
+
+    if (const auto diversion = headerValue(rdata, "Diversion")) {
+        const ParsedUri uri = parseUri(*diversion);
+        data->diversion = uri.user.isEmpty() ? uri.host : uri.user;
+    }
+    data->assertedIdentity = assertedIdentity(headerValue(rdata, "P-Asserted-Identity"),
+                                              headerValue(rdata, "Remote-Party-Id"));
+    if (!data->assertedIdentity.isEmpty())
+        data->displayName.clear();
+    const ParsedUri caller = remoteParty(text(info.remote_info), data->assertedIdentity);
+
+    // The program runs on its own: waiting for it here would stall every call.
+    if (!store.cmdIncomingCall.isEmpty())
+        runCommand(store.cmdIncomingCall, caller.user, true);
+
+    pjsua_call_id ids[PJSUA_MAX_CALLS];
+    const int count = enumCalls(ids);
+    int active = 0;
+    for (int i = 0; i < count; ++i) {
+        pjsua_call_info other;
+        if (pjsua_call_get_info(ids[i], &other) != PJ_SUCCESS)
+            continue;
+        CallData* otherData = callDataOf(ids[i]);
+        if (ids[i] != callId) {
+            QString identity;
+            if (otherData) {
+                CallDataLock otherGuard(otherData->lock);
+                identity = otherData->assertedIdentity;
+            }
+            const ParsedUri otherCaller = remoteParty(text(other.remote_info), identity);
+            if (userAtDomain(otherCaller) == userAtDomain(caller)) {
+                refuse(callId, guard, *data, 486, "Call already exists");
+                return;
+            }
+        }
+        bool hungUp = false;
+        if (otherData) {
+            CallDataLock otherGuard(otherData->lock);
+            hungUp = otherData->hungUpLocally;
+        }
+        if (!hungUp && other.state != PJSIP_INV_STATE_DISCONNECTED)
+            ++active;
+    }
+
+    if ((!store.callWaiting && active >= 2) ||
+        (store.maxConcurrentCalls > 0 && store.maxConcurrentCalls < active)) {
+        refuse(callId, guard, *data, 486, "Active calls limit");
+        return;
+    }
+
+    const QString sipCallId = text(info.call_id);
+    const QString lastAnswered = callTimers().lastAnsweredCallId();
+    if (!lastAnswered.isEmpty() && lastAnswered == sipCallId) {
+        refuse(callId, guard, *data, 487, "");
+        return;
+    }
+
+    if (const char* reason = denyReason(store, parseUri(text(info.local_info)), caller)) {
+        refuse(callId, guard, *data, 486, reason);
+        return;
+    }
+
+    int delay = 0;
+    bool answer = autoAnswerChosen(store.autoAnswer, store.AA, headerValue(rdata, "X-AUTOANSWER"),
+                                   headerValue(rdata, "Call-Info"), store.autoAnswerDelay, &delay);
+    if (answer && !store.autoAnswerNumber.isEmpty())
+        answer = autoAnswerNumberMatches(store.autoAnswerNumber, caller.user);
+
+    CallTimers& timers = callTimers();
+    if (!store.forwardingNumber.isEmpty() &&
+        (store.forwarding == QLatin1String("all") ||
+         (store.forwarding == QLatin1String("button") && store.FWD))) {
+        if (store.forwardingDelay <= 0)
+            data->forwardNow = true;
+        else if (answer && delay > 0 && timers.autoAnswerCallId == -1 &&
+                 delay < store.forwardingDelay)
+            ; // the auto-answer comes first: no forward
+        else
+            timers.armForward(callId, store.forwardingDelay * 1000);
+    }
+    if (answer) {
+        if (delay <= 0)
+            data->answerNow = true;
+        else
+            timers.armAutoAnswer(callId, delay * 1000);
+    }
+
+    CallReport report;
+    report.info = CallInfo::fromStack(info);
+    report.data = data;
+    postEngineEvent(new IncomingReportEvent(std::move(report)));
+}
+
+void onCallTransactionCallback(pjsua_call_id callId, pjsip_transaction* tsx, pjsip_event* event) {
+    if (!event || event->type != PJSIP_EVENT_TSX_STATE ||
+        event->body.tsx_state.type != PJSIP_EVENT_RX_MSG || tsx->role != PJSIP_ROLE_UAS ||
+        tsx->method.id != PJSIP_CANCEL_METHOD)
+        return;
+    const std::optional<QString> reason = headerValue(event->body.tsx_state.src.rdata, "Reason");
+    if (!reason)
+        return;
+    const qsizetype start = reason->indexOf(QLatin1String("text=\""));
+    if (start < 0)
+        return;
+    const qsizetype from = start + 6;
+    const qsizetype end = reason->indexOf(u'"', from);
+    if (CallData* data = callDataOf(callId)) {
+        CallDataLock guard(data->lock);
+        data->endReason = end < 0 ? reason->mid(from) : reason->mid(from, end - from);
+    }
+}
+
+void onIncomingCall(const CallReport& report) {
+    const WakeEngineOnReturn wake;
+    const CallInfo& info = report.info;
+    CallData* data = callDataOf(info.id);
+    if (!data || data != report.data)
+        return; // the call ended meanwhile and took its record
+    CallDataLock guard(data->lock);
+    SettingsStore& store = settingsStore();
+    const ParsedUri caller = remoteParty(info.remoteInfo, data->assertedIdentity);
+    QString name;
+    if (!store.disableNameLookup)
+        name = callUi().contactName(caller.user);
+    if (name.isEmpty())
+        name = !caller.displayName.isEmpty() ? caller.displayName : caller.user;
+    data->displayName = name;
+    store.lastCallNumber = caller.user;
+    store.lastCallHasVideo = false;
+
+    const bool answerNow = data->answerNow;
+    data->answerNow = false;
+    bool waiting = false;
+    bool done = false;
+    if (data->forwardNow && transferCall(3, {}, info.id))
+        done = true;
+    if (!done && answerNow && autoAnswer(info.id, false))
+        done = true;
+    if (!done) {
+        postEngineEvent(new ShowIncomingEvent(info.id));
+        pjsua_call_answer(info.id, 180, nullptr, nullptr);
+        waiting = callWindowHasActiveCall();
+        if (!waiting)
+            callUi().startRingTone(store.ringingSound);
+        if (store.headsetSupport) {
+            logInfo(QStringLiteral("Set ring: %1").arg(QStringLiteral("Yes")));
+            callUi().setHeadsetRing(true);
+        }
+        if (!store.cmdCallRing.isEmpty())
+            runCommand(store.cmdCallRing, caller.user, false);
+    }
+    if (waiting && store.localDTMF)
+        callUi().playSound(kCallWaitingSound, false);
+}
+
+void showIncoming(int callId) {
+    pjsua_call_info info;
+    if (!engineStarted || pjsua_call_get_info(callId, &info) != PJ_SUCCESS) {
+        if (callUi().incomingWindowCount() == 0)
+            callUi().stopRingTone();
+        return;
+    }
+    CallData* data = callDataOf(callId);
+    QString name;
+    QString identity;
+    if (data) {
+        CallDataLock guard(data->lock);
+        name = data->displayName;
+        identity = data->assertedIdentity;
+    }
+    const ParsedUri caller = remoteParty(text(info.remote_info), identity);
+    QString number = caller.user.isEmpty() ? caller.host : caller.user;
+    if (number == name)
+        number.clear();
+    callUi().openIncomingWindow(callId, name, number, info.rem_vid_cnt > 0);
+    if (!settingsStore().bringToFrontOnIncoming && !callUi().mainWindowIsForeground())
+        engineUi().showTrayBalloon(name, translate(QStringLiteral("Incoming Call")), false);
+}
+
+void onAutoAnswerTimer() {
+    const int callId = callTimers().autoAnswerCallId.exchange(-1);
+    if (callId != -1)
+        autoAnswer(callId, false);
+}
+
+void onForwardTimer() {
+    const int callId = callTimers().forwardCallId.exchange(-1);
+    if (callId != -1)
+        transferCall(3, {}, callId);
+}
+
+} // namespace tallux
