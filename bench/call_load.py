@@ -120,6 +120,9 @@ def default_exe():
 def write_settings(folder, port, log):
     lines = ["[Global]", "[Settings]", "accountId=0", f"sourcePort={port}",
              "autoAnswer=all", "autoAnswerCalls=all", "localDTMF=0",
+             # Calls that overlap join one conference instead of holding each
+             # other, so the caller sees no re-INVITE it did not expect.
+             "AC=1",
              f"enableLog={1 if log else 0}", "updatesInterval=never"]
     text = "".join(line + "\r\n" for line in lines)
     with open(os.path.join(folder, "tallux.ini"), "wb") as f:

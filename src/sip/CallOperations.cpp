@@ -143,6 +143,13 @@ void applySoundDevices() {
     }
 }
 
+void applyBridgeLevels(int speaker, int microphone) {
+    if (!engineStarted)
+        return;
+    pjsua_conf_adjust_tx_level(0, float(speaker) / 100.0f);
+    pjsua_conf_adjust_rx_level(0, float(microphone) / 100.0f);
+}
+
 int makeCall(const QString& number, bool withVideo, int* statusOut, CallData* data) {
     const WakeEngineOnReturn wake;
     const std::optional<ChosenAccount> chosen = chooseAccount(number);

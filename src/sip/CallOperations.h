@@ -64,6 +64,9 @@ bool transferToCall(int callId, int otherCallId);
 
 // The configured capture and playback devices on the stack.
 void applySoundDevices();
+// The dial pad's levels (0-100) on the sound device's slot of the bridge:
+// what it plays (speaker) and what it hears (microphone).
+void applyBridgeLevels(int speaker, int microphone);
 
 // The call-duration limit. Any thread.
 void armDurationTimer(CallData& data, int callId);

@@ -1,9 +1,13 @@
 #pragma once
 #include "app/AppShell.h"
 #include "sip/ActionShell.h"
+#include "sip/CallUi.h"
 #include "sip/EngineUi.h"
 #include "ui/CommandProcessor.h"
+#include "ui/CommandTarget.h"
+#include "ui/DialPadLevels.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -12,14 +16,21 @@
 namespace tallux {
 
 class AddressWatcher;
+class CallLog;
+class ContactsStore;
 class EngineEventTarget;
 class MainWindow;
 class PowerEvents;
 class UpdateChecker;
 
 // The application object's and the engine's view of the user interface, on
-// Qt Widgets.
-class WidgetShell : public AppShell, public EngineUi, public ActionShell {
+// Qt Widgets. Until the call window, the dial pad and the incoming-call
+// windows exist, it keeps their state itself and writes the call log.
+class WidgetShell : public AppShell,
+                    public EngineUi,
+                    public ActionShell,
+                    public CallUi,
+                    public CommandTarget {
 public:
     WidgetShell();
     ~WidgetShell() override;
@@ -44,6 +55,42 @@ public:
     void exitProgram() override;
     void showErrorBox(const QString& text) override;
     void autoCheckForUpdates() override;
+    void dialPendingTarget(const QString& target) override;
+
+    // CallUi
+    void applyAudioLevels() override;
+    void bringMainWindowForward() override;
+    bool mainWindowIsForeground() const override;
+    void recordCall(const QString& remoteUri, const QString& name, int type,
+                    const QString& sipCallId) override;
+    void setCallDuration(int seconds, const QString& sipCallId) override;
+    void setCallInfo(const QString& text, const QString& sipCallId) override;
+    QString contactName(const QString& number) override;
+    void openIncomingWindow(int callId, const QString& name, const QString& number,
+                            bool video) override;
+    void closeIncomingWindow(int callId) override;
+    int incomingWindowCount() const override;
+
+    // CommandTarget
+    void minimizeToTray() override;
+    void answerRinging() override;
+    void hangupAll(bool keepHeld) override;
+    void hangupIncoming() override;
+    void hangupOutgoing() override;
+    void toggleHold() override;
+    void transferCall(int mode, const QString& number) override;
+    void sendDtmf(const QString& digits) override;
+    bool accountExists(int number) const override;
+    int activeAccount() const override;
+    void switchAccount(int number) override;
+    void storeAccountPassword(int number, const QString& password) override;
+    void reloadActiveAccount() override;
+    void setPasswordOverride(const QString& password) override;
+    void selectPhoneTabAndRaise() override;
+    DialReadiness dialReadiness() const override;
+    void setPendingDial(const QString& text) override;
+    void addToHistory(const QString& number) override;
+    void placeCall(const QString& number, bool withVideo) override;
 
     // ActionShell
     void openUrl(const QString& url) override;
@@ -53,8 +100,15 @@ public:
     std::function<void()> onCloseRequested;
 
 private:
+    void openDataStores();
+    void raiseWindow();
+
     QPointer<MainWindow> m_window;
     CommandProcessor m_commands;
+    DialPadLevels m_levels;
+    std::unique_ptr<CallLog> m_callLog;
+    std::unique_ptr<ContactsStore> m_contacts;
+    QList<int> m_incomingCalls; // calls whose incoming-call window is open
     std::unique_ptr<EngineEventTarget> m_events;
     std::unique_ptr<AddressWatcher> m_addresses;
     PowerEvents* m_power = nullptr;
