@@ -28,4 +28,8 @@ void appendTestRecord(const QString& line) {
         file.write((line + u'\n').toUtf8());
 }
 
+bool soundDevicesDisabled() {
+    return qEnvironmentVariableIsSet("TALLUX_TEST_NO_SOUND");
+}
+
 } // namespace tallux

@@ -6,6 +6,8 @@
 //                            shown; errors go to standard error only
 //   TALLUX_TEST_COMMAND_LOG  file that receives one line per executed command
 //                            line and per raise request
+//   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
+//                            without a sound card)
 #include <QString>
 
 #include <optional>
@@ -16,5 +18,6 @@ bool messageBoxesScripted();
 // The next scripted answer; nullopt when answers are not scripted.
 std::optional<bool> nextScriptedAnswer();
 void appendTestRecord(const QString& line);
+bool soundDevicesDisabled();
 
 } // namespace tallux

@@ -27,6 +27,8 @@
 namespace tallux {
 
 WidgetShell::WidgetShell() : m_levels(settingsStore()) {
+    if (soundDevicesDisabled())
+        engineState().captureDevice = engineState().playbackDevice = kNoSoundDevice;
     m_commands.setTarget(this);
     m_commands.setLevels(&m_levels);
     m_levels.onApply = [this] {
