@@ -446,11 +446,15 @@ def main():
                          f"{statistics.median(floor):.2f} ms", ""))
     finally:
         if owner.poll() is None:
-            subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The exit order hangs up what is left and writes the call log.
+            started = time.monotonic()
             try:
-                owner.wait(timeout=30)
+                subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=60,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                owner.wait(timeout=60)
+                rows.append(("exit after the runs", f"{time.monotonic() - started:.1f} s", ""))
             except subprocess.TimeoutExpired:
+                rows.append(("exit after the runs", "over 60 s", ""))
                 owner.kill()
                 owner.wait()
         output.close()

@@ -574,10 +574,14 @@ void resumeCall(const pjsua_call_info& info) {
         if (ids[i] == info.id || !callInfoOf(ids[i], other) ||
             other.state != PJSIP_INV_STATE_CONFIRMED)
             continue;
-        if (thisInConference && isInConference(ids[i]) && mediaHeld(other))
-            pjsua_call_reinvite(ids[i], PJSUA_CALL_UNHOLD, nullptr);
-        else if (!mediaHeld(other) && (store.singleMode || !store.AC))
+        // The other members of this call's conference come back with it; an
+        // active one stays as it is (holding it would split the conference).
+        if (thisInConference && isInConference(ids[i])) {
+            if (mediaHeld(other))
+                pjsua_call_reinvite(ids[i], PJSUA_CALL_UNHOLD, nullptr);
+        } else if (!mediaHeld(other) && (store.singleMode || !store.AC)) {
             pjsua_call_set_hold(ids[i], nullptr);
+        }
     }
     if (info.state == PJSIP_INV_STATE_CONFIRMED && mediaHeld(info))
         pjsua_call_reinvite(info.id, PJSUA_CALL_UNHOLD, nullptr);

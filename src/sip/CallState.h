@@ -20,7 +20,7 @@ void finishCall(const CallInfo& info, CallData& data);
 // The text at the end of a call (before "Declined"/"Missed Call" apply).
 QString callEndText(const CallInfo& info, const QString& endReason, bool* answeredElsewhere);
 
-// Mean opinion score between 1.0 and 4.5 from the receive statistics since the
+// Mean opinion score (about 1 to 4.4) from the receive statistics since the
 // last estimate; nullopt when the call has no media statistics.
 std::optional<double> estimateCallQuality(CallData& data);
 // The score's formula: packets and losses since the last estimate, round-trip

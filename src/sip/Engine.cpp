@@ -59,8 +59,13 @@ public:
             pj_thread_register("tallux-events", desc, &self);
             // Without the wake-up socket the wait must stay short enough to stop.
             const unsigned longestWait = m_key ? 30000 : 500;
+            // The stack's epoll queue sleeps the whole wait when a socket is
+            // ready that nothing reads yet: a call's media socket receiving
+            // before the answer's SDP applies. With a long wait, that stalled
+            // every message and timer for 30 s, so calls keep the wait short.
+            constexpr unsigned kWaitDuringCalls = 20;
             while (!m_quit)
-                pjsua_handle_events(longestWait);
+                pjsua_handle_events(pjsua_call_get_count() > 0 ? kWaitDuringCalls : longestWait);
         });
     }
     // The wait ends at once, so that it starts again with the stack's

@@ -41,6 +41,9 @@ public:
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
                                                   POSIX_SPAWN_SETSIGDEF);
         posix_spawn_file_actions_addopen(&fileActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        // The stack's sockets are not close-on-exec; a program that outlives the
+        // engine must not keep its ports taken.
+        posix_spawn_file_actions_addclosefrom_np(&fileActions, STDERR_FILENO + 1);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&fileActions);
