@@ -16,6 +16,7 @@
 #include "sip/EventActions.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tallux {
@@ -109,8 +110,12 @@ int computeAllMediaEncrypted(const CallInfo& info) {
             PJ_SUCCESS) {
             for (unsigned i = 0; i < transport.specific_info_cnt; ++i) {
                 const auto& specific = transport.spc_info[i];
-                if (specific.type == PJMEDIA_TRANSPORT_TYPE_SRTP &&
-                    reinterpret_cast<const pjmedia_srtp_info*>(specific.buffer)->active)
+                if (specific.type != PJMEDIA_TRANSPORT_TYPE_SRTP)
+                    continue;
+                // The buffer is not aligned for the structure: copy it out.
+                pjmedia_srtp_info srtp;
+                std::memcpy(&srtp, specific.buffer, sizeof srtp);
+                if (srtp.active)
                     srtpActive = true;
             }
         }
