@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/Address.h"
+#include "sip/CallOperations.h"
 #include "sip/Engine.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
@@ -213,7 +214,7 @@ void setStatus(const QString& text, int icon, bool interactive) {
     const SettingsStore& store = settingsStore();
     EngineState& state = engineState();
     EngineUi& ui = engineUi();
-    if (text.isEmpty() && engineStarted && ui.callWindowHoldsCall())
+    if (text.isEmpty() && engineStarted && callWindowHasActiveCall())
         return;
 
     QString shown;
@@ -351,7 +352,7 @@ void setPresence(bool online, bool quiet) {
 }
 
 void onRegStarted(int) {
-    if (!engineUi().callWindowHoldsCall())
+    if (!callWindowHasActiveCall())
         setStatus(translate(QStringLiteral("Connecting")) + QStringLiteral("..."), kIconNeutral,
                   false);
 }

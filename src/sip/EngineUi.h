@@ -20,8 +20,6 @@ public:
     virtual void showTrayBalloon(const QString& title, const QString& text, bool warning) {
         (void)title, (void)text, (void)warning;
     }
-    // True when the call window holds a call other than a ringing incoming one.
-    virtual bool callWindowHoldsCall() const { return false; }
     // True when the main window is visible and not minimised.
     virtual bool mainWindowOnScreen() const { return false; }
     virtual void openAccountDialog(bool focusPassword) { (void)focusPassword; }
