@@ -190,7 +190,7 @@ CallFacts factsOf(const CallInfo& info, const CallData& data) {
 
 // The call's tab, created for a live call; a ringing call from a party whose
 // tab already holds another call is refused busy.
-CallTab* tabForReport(const CallInfo& info, CallData& data, const ParsedUri& remote) {
+CallTab* tabForReport(const CallInfo& info, const CallData& data, const ParsedUri& remote) {
     CallTabs& tabs = callTabs();
     if (CallTab* tab = tabs.forCall(info.id))
         return tab;
@@ -234,8 +234,16 @@ void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
     if (!info || info->state == PJSIP_INV_STATE_NULL)
         return;
     const bool disconnected = info->state == PJSIP_INV_STATE_DISCONNECTED;
-    if (disconnected && info->lastStatus == 481)
+    if (disconnected && info->lastStatus == 481) {
+        // Not reported, but the record goes: the call's slot will be reused.
+        if (CallData* stale = callDataOf(callId)) {
+            attachCallData(callId, nullptr);
+            CallReport drop;
+            drop.owned.reset(stale);
+            postEngineEvent(new CallReportEvent(std::move(drop)));
+        }
         return;
+    }
     CallData* data = callDataOf(callId);
     bool unplaced = false; // the call fails while it is being placed
     if (data) {
@@ -301,9 +309,22 @@ void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
 }
 
 void onCallState(const CallReport& report) {
+    if (!report.data)
+        return; // a record only handed over to be freed
     const CallInfo& info = report.info;
-    CallData& data = *report.data;
-    CallDataLock guard(data.lock);
+    // The fields are copied and the lock let go: a stack thread holding the
+    // stack's own lock may be waiting for this record, and the stack calls
+    // below would wait for that thread.
+    CallData snapshot;
+    {
+        CallDataLock guard(report.data->lock);
+        snapshot.assertedIdentity = report.data->assertedIdentity;
+        snapshot.displayName = report.data->displayName;
+        snapshot.dtmfQueue = report.data->dtmfQueue;
+        snapshot.answerNow = report.data->answerNow;
+        snapshot.durationSeconds = report.data->durationSeconds;
+    }
+    const CallData& data = snapshot;
     const SettingsStore& store = settingsStore();
     const ParsedUri remote = remoteParty(info.remoteInfo, data.assertedIdentity);
     const int state = info.state;
@@ -372,7 +393,7 @@ void onCallState(const CallReport& report) {
     }
 
     if (disconnected) {
-        finishCall(info, data);
+        finishCall(info, *report.data);
     } else if (tab && !text.isEmpty()) {
         CallTabs::addStatusLine(*tab, text);
         callUi().callTabsChanged();
@@ -415,7 +436,7 @@ QString callEndText(const CallInfo& info, const QString& endReason, bool* answer
 }
 
 void finishCall(const CallInfo& info, CallData& data) {
-    CallDataLock guard(data.lock);
+    // The record was detached from its call: no other thread reaches it.
     const SettingsStore& store = settingsStore();
     const ParsedUri remote = remoteParty(info.remoteInfo, data.assertedIdentity);
     bool answeredElsewhere = false;
@@ -575,12 +596,18 @@ double qualityScore(unsigned newPackets, unsigned newLost, unsigned rttMicros,
 }
 
 std::optional<double> estimateCallQuality(CallData& data) {
-    CallDataLock guard(data.lock);
-    if (data.callId < 0 || !pjsua_call_has_media(data.callId))
+    int callId = -1;
+    {
+        CallDataLock guard(data.lock);
+        callId = data.callId;
+    }
+    // Not under the record's lock: the stack's lock is taken here.
+    if (callId < 0 || !pjsua_call_has_media(callId))
         return std::nullopt;
     pjsua_stream_stat stat;
-    if (pjsua_call_get_stream_stat(data.callId, 0, &stat) != PJ_SUCCESS)
+    if (pjsua_call_get_stream_stat(callId, 0, &stat) != PJ_SUCCESS)
         return std::nullopt;
+    CallDataLock guard(data.lock);
     const unsigned received = stat.rtcp.rx.pkt;
     const unsigned lost = stat.rtcp.rx.loss;
     const unsigned newPackets = received - data.lastRxPackets;

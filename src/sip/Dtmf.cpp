@@ -113,15 +113,24 @@ void playTones(int callId, const QString& digits, bool toCall) {
         if (!mediaActive(callId))
             return;
         call = ensureCallData(callId);
-        CallDataLock guard(call->lock);
-        if (!call->toneGenerator)
-            call->toneGenerator = createGenerator();
-        generator = call->toneGenerator;
-        if (!generator)
-            return;
+        // The generator lives on this thread; the record's lock only guards
+        // the fields, never a stack call (the stack's threads lock the other way).
+        int recorderId = -1;
+        {
+            CallDataLock guard(call->lock);
+            generator = call->toneGenerator;
+            recorderId = call->recorderId;
+        }
+        if (!generator) {
+            generator = createGenerator();
+            if (!generator)
+                return;
+            CallDataLock guard(call->lock);
+            call->toneGenerator = generator;
+        }
         const pjsua_conf_port_id callSlot = pjsua_call_get_conf_port(callId);
-        if (call->recorderId >= 0 && generator->recorderSlot == PJSUA_INVALID_ID) {
-            generator->recorderSlot = pjsua_recorder_get_conf_port(call->recorderId);
+        if (recorderId >= 0 && generator->recorderSlot == PJSUA_INVALID_ID) {
+            generator->recorderSlot = pjsua_recorder_get_conf_port(recorderId);
             pjsua_conf_connect(generator->slot, generator->recorderSlot);
         }
         if (toCall && !generator->connectedToCall) {
@@ -223,9 +232,12 @@ void startDtmfQueue(int callId) {
 }
 
 void destroyToneGenerator(CallData& call) {
-    CallDataLock guard(call.lock);
-    destroyGenerator(call.toneGenerator);
-    call.toneGenerator = nullptr;
+    ToneGenerator* generator = nullptr;
+    {
+        CallDataLock guard(call.lock);
+        std::swap(generator, call.toneGenerator);
+    }
+    destroyGenerator(generator);
 }
 
 void stopAllTones() {

@@ -187,9 +187,12 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
     if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
         return;
     const SettingsStore& store = settingsStore();
-    CallData* data = ensureCallData(callId);
-    std::unique_lock guard(data->lock);
+    // A new call always gets a new record; one still attached to the slot
+    // belongs to an earlier call and may be held by the window thread.
+    auto* data = new CallData;
     data->callId = callId;
+    attachCallData(callId, data);
+    std::unique_lock guard(data->lock);
 
     if (store.forceCodec) {
         pjsip_dialog* dialog = nullptr;
@@ -318,23 +321,35 @@ void onIncomingCall(const CallReport& report) {
     CallData* data = callDataOf(info.id);
     if (!data || data != report.data)
         return; // the call ended meanwhile and took its record
-    CallDataLock guard(data->lock);
     SettingsStore& store = settingsStore();
-    const ParsedUri caller = remoteParty(info.remoteInfo, data->assertedIdentity);
+    QString identity;
+    {
+        CallDataLock guard(data->lock);
+        identity = data->assertedIdentity;
+    }
+    const ParsedUri caller = remoteParty(info.remoteInfo, identity);
     QString name;
     if (!store.disableNameLookup)
         name = callUi().contactName(caller.user);
     if (name.isEmpty())
         name = !caller.displayName.isEmpty() ? caller.displayName : caller.user;
-    data->displayName = name;
     store.lastCallNumber = caller.user;
     store.lastCallHasVideo = false;
 
-    const bool answerNow = data->answerNow;
-    data->answerNow = false;
+    // The lock is not held across the stack calls below (lock order: the
+    // stack's lock comes first on its own threads).
+    bool answerNow = false;
+    bool forwardNow = false;
+    {
+        CallDataLock guard(data->lock);
+        data->displayName = name;
+        answerNow = data->answerNow;
+        forwardNow = data->forwardNow;
+        data->answerNow = false;
+    }
     bool waiting = false;
     bool done = false;
-    if (data->forwardNow && transferCall(3, {}, info.id))
+    if (forwardNow && transferCall(3, {}, info.id))
         done = true;
     if (!done && answerNow && autoAnswer(info.id, false))
         done = true;
