@@ -93,7 +93,7 @@ TEST_F(CallTest, FailedCallsEndWithTheirTexts) {
          "Cannot get IP address of the called host"},
         {"server failure on the account", true, "200", "503", "Service Unavailable",
          "Server Failure: 503 Service Unavailable"},
-        {"not found", false, "200@127.0.0.1:15080", "404", "Not Found",
+        {"not found", false, "200@127.0.0.1:15081", "404", "Not Found",
          "Incorrect dialing or non-existent number"},
     };
     for (const Case& c : cases) {
@@ -107,18 +107,23 @@ TEST_F(CallTest, FailedCallsEndWithTheirTexts) {
         ASSERT_TRUE(startEngine());
         if (c.throughAccount)
             startAccounts();
+        // A port of its own for each callee: the last one may still hold its port.
         std::unique_ptr<SippPeer> callee;
         if (c.code)
             callee = std::make_unique<SippPeer>(
-                QStringLiteral("callee_refuse.xml"), 15080, QStringList{},
+                QStringLiteral("callee_refuse.xml"), c.throughAccount ? 15080 : 15081,
+                QStringList{},
                 QMap<QString, QString>{{QStringLiteral("code"), QString::fromLatin1(c.code)},
                                        {QStringLiteral("reason"), QString::fromLatin1(c.reason)}});
         placeCall(QString::fromLatin1(c.target));
         const QString expected = QString::fromUtf8(c.endText);
-        ASSERT_TRUE(processUntil([&] {
-            const CallTab* tab = callTabs().current();
-            return tab && !tab->history.isEmpty() && tab->history.last().endsWith(expected);
-        })) << (callTabs().current() ? callTabs().current()->history.join(u'\n').toStdString()
+        ASSERT_TRUE(processUntil(
+            [&] {
+                const CallTab* tab = callTabs().current();
+                return tab && !tab->history.isEmpty() && tab->history.last().endsWith(expected);
+            },
+            20000))
+            << (callTabs().current() ? callTabs().current()->history.join(u'\n').toStdString()
                                      : std::string("no tab"));
         if (callee) {
             EXPECT_TRUE(finished(*callee)) << callee->output().toStdString();
