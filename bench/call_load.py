@@ -34,6 +34,8 @@ import sys
 import tempfile
 import time
 
+from engine_idle import pss_kib  # the same reading as the idle benchmark
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIPP = shutil.which("sipp") or "/usr/bin/sipp"
 NETNS_MARK = "TALLUX_CALL_LOAD_NETNS"
@@ -173,14 +175,6 @@ def udp_port_bound(port):
         except FileNotFoundError:
             pass
     return False
-
-
-def pss_kib(pid):
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    return 0
 
 
 def wait_for(predicate, deadline):

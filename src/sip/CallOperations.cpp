@@ -499,24 +499,10 @@ void endCall(int callId) {
     hangupCall(callId);
 }
 
-bool hangupAll(bool keepHeld) {
-    if (!engineStarted)
-        return false;
-    bool any = false;
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    const int count = enumCalls(ids);
-    for (int i = 0; i < count; ++i) {
-        pjsua_call_info info;
-        if (!callInfoOf(ids[i], info) || isRingingIncoming(info))
-            continue;
-        if (keepHeld && info.media_status == PJSUA_CALL_MEDIA_LOCAL_HOLD)
-            continue;
-        any = hangupCall(ids[i]) || any;
-    }
-    return any;
-}
+namespace {
 
-bool hangupIncoming() {
+// Hangs up every call the filter picks; true when any was hung up.
+template <typename Filter> bool hangupCallsWhere(Filter picks) {
     if (!engineStarted)
         return false;
     bool any = false;
@@ -524,23 +510,29 @@ bool hangupIncoming() {
     const int count = enumCalls(ids);
     for (int i = 0; i < count; ++i) {
         pjsua_call_info info;
-        if (callInfoOf(ids[i], info) && isRingingIncoming(info))
+        if (callInfoOf(ids[i], info) && picks(info))
             any = hangupCall(ids[i]) || any;
     }
     return any;
 }
 
+} // namespace
+
+bool hangupAll(bool keepHeld) {
+    return hangupCallsWhere([keepHeld](const pjsua_call_info& info) {
+        return !isRingingIncoming(info) &&
+               !(keepHeld && info.media_status == PJSUA_CALL_MEDIA_LOCAL_HOLD);
+    });
+}
+
+bool hangupIncoming() {
+    return hangupCallsWhere([](const pjsua_call_info& info) { return isRingingIncoming(info); });
+}
+
 void hangupOutgoing() {
-    if (!engineStarted)
-        return;
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    const int count = enumCalls(ids);
-    for (int i = 0; i < count; ++i) {
-        pjsua_call_info info;
-        if (callInfoOf(ids[i], info) && info.role == PJSIP_ROLE_UAC &&
-            info.state < PJSIP_INV_STATE_CONFIRMED)
-            hangupCall(ids[i]);
-    }
+    hangupCallsWhere([](const pjsua_call_info& info) {
+        return info.role == PJSIP_ROLE_UAC && info.state < PJSIP_INV_STATE_CONFIRMED;
+    });
 }
 
 void holdCall(const pjsua_call_info& info) {
