@@ -363,6 +363,22 @@ void onRegState(const RegState& regState) {
     setStatus(regState.registrarError.value_or(QString()), kIconNeutral, true);
 }
 
+void switchAccount(int number) {
+    SettingsStore& store = settingsStore();
+    if (engineState().mainAccountId >= 0)
+        removeAccount();
+    store.accountId = number;
+    store.loadAccount(number, store.account);
+    store.save();
+    engineUi().updateTrayAndCallLogTab();
+    registerAccount();
+}
+
+int firstConfiguredAccount() {
+    AccountRecord record;
+    return settingsStore().loadAccount(1, record) ? 1 : 0;
+}
+
 void saveSipAccount(int number, const AccountRecord& record) {
     SettingsStore& store = settingsStore();
     if (number <= 0)

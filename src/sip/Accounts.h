@@ -22,6 +22,14 @@ inline constexpr int kIconOnlineTls = 161;
 inline constexpr int kIconForwarding = 192;
 inline constexpr int kIconIncomingCall = 136;
 inline constexpr int kIconOutgoingCall = 137;
+// While calls are connected.
+inline constexpr int kIconConnected = 130;
+inline constexpr int kIconHold = 143;
+inline constexpr int kIconConnectedEncrypted = 162;
+inline constexpr int kIconPoorQuality = 183;
+inline constexpr int kIconMediumQuality = 185;
+inline constexpr int kIconPoorQualityEncrypted = 186;
+inline constexpr int kIconMediumQualityEncrypted = 188;
 
 // A stack account configuration together with the texts it points to.
 struct AccountConfig {
@@ -44,6 +52,12 @@ void setStatus(const QString& text, int icon, bool interactive);
 void setPresence(bool online, bool quiet);
 
 // Account changes of the account dialog and menus.
+// Makes account `number` the active one: the current one leaves the stack,
+// the new one is loaded, the settings are saved at once, the tray follows and
+// the account is added to the stack.
+void switchAccount(int number);
+// The lowest account number whose section loads; 0 when there is none.
+int firstConfiguredAccount();
 // Saves a SIP account (number 0 or below: a new number) and makes it active.
 void saveSipAccount(int number, const AccountRecord& record);
 void saveLocalAccount(const AccountRecord& record);

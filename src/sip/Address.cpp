@@ -32,21 +32,81 @@ void setEngineAccountState(const EngineAccountState* state) {
     g_engine = state;
 }
 
+namespace {
+
+// A name-addr split into its display name and the address between the angle
+// brackets, so that only the real address decides who is calling: a quoted
+// display name may hold "sip:", "<", ">" or "@" of its own. Texts without
+// angle brackets are an addr-spec and come back whole.
+struct NameAddr {
+    std::optional<QString> displayName; // set only for the bracketed form
+    QString address;
+};
+
+NameAddr splitNameAddr(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    QString display;
+    if (i < text.size() && text[i] == u'"') {
+        // A quoted string with its backslash escapes.
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+            const QChar c = text[i++];
+            if (c == u'\\' && i < text.size()) {
+                display += text[i++];
+            } else if (c == u'"') {
+                closed = true;
+                break;
+            } else {
+                display += c;
+            }
+        }
+        if (!closed)
+            return {QString(), {}}; // no address follows an unclosed name
+        const qsizetype open = text.indexOf(u'<', i);
+        if (open < 0)
+            return {display, text.mid(i).trimmed()};
+        display += text.mid(i, open - i);
+        i = open;
+    } else {
+        const qsizetype open = text.indexOf(u'<', i);
+        if (open < 0)
+            return {std::nullopt, text};
+        display = text.mid(i, open - i);
+        i = open;
+    }
+    // text[i] is the "<" of the address; header parameters after ">" are not part of it.
+    const qsizetype close = text.indexOf(u'>', i + 1);
+    return {display, text.mid(i + 1, close < 0 ? -1 : close - i - 1)};
+}
+
+QString cleanDisplayName(const QString& name) {
+    QString cleaned = stripEnds(name, u" \"<");
+    if (cleaned.compare(u"unknown", Qt::CaseInsensitive) == 0)
+        cleaned.clear();
+    return cleaned;
+}
+
+} // namespace
+
 ParsedUri parseUri(const QString& input) {
     ParsedUri uri;
-    QString text = input;
+    const NameAddr nameAddr = splitNameAddr(input);
+    QString text = nameAddr.address;
     if (text.endsWith(u'>'))
         text.chop(1);
     const qsizetype sip = text.indexOf(u"sip:");
     qsizetype restStart = 0;
     if (sip >= 0) {
-        if (sip > 0) {
-            uri.displayName = stripEnds(text.left(sip), u" \"<");
-            if (uri.displayName.compare(u"unknown", Qt::CaseInsensitive) == 0)
-                uri.displayName.clear();
-        }
+        // Text before "sip:" is a display name only in the form without brackets.
+        if (sip > 0 && !nameAddr.displayName)
+            uri.displayName = cleanDisplayName(text.left(sip));
         restStart = sip + 4;
     }
+    if (nameAddr.displayName)
+        uri.displayName = cleanDisplayName(*nameAddr.displayName);
     QString rest = text.mid(restStart);
     if (const qsizetype at = rest.indexOf(u'@'); at >= 0) {
         uri.user = rest.left(at);

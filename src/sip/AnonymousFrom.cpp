@@ -68,4 +68,15 @@ void resetAnonymousFrom() {
     g_dialogs.clear();
 }
 
+void forgetAnonymousDialog(const QString& sipCallId) {
+    const QByteArray id = sipCallId.toUtf8();
+    std::lock_guard guard(g_mutex);
+    g_dialogs.erase(std::string(id.constData(), size_t(id.size())));
+}
+
+int anonymousDialogCount() {
+    std::lock_guard guard(g_mutex);
+    return int(g_dialogs.size());
+}
+
 } // namespace tallux

@@ -15,5 +15,9 @@ inline constexpr const char* kAnonymousMarker = "X-Tallux-Anonymous";
 void installAnonymousFrom();
 // Forgets the dialogs (engine stop).
 void resetAnonymousFrom();
+// Forgets one dialog by its SIP Call-ID (its call ended). Any thread.
+void forgetAnonymousDialog(const QString& sipCallId);
+// The dialogs still sent with the anonymous From. Any thread.
+int anonymousDialogCount();
 
 } // namespace tallux

@@ -303,11 +303,15 @@ bool placeCall(const QString& number, bool withVideo, const QString& name) {
     static const QRegularExpression dialling(QStringLiteral("^[0-9*#.\\-()/ ]+$"));
     if (!pjsua_acc_is_valid(state.mainAccountId) && !store.enableLocalAccount &&
         dialling.match(number).hasMatch() && !isIpv4Address(number)) {
-        if (!sipAccountConfigured()) {
+        // Accounts exist but none is active: the first one takes the call.
+        const int account = store.accountId >= 1 ? store.accountId : firstConfiguredAccount();
+        if (account < 1 || (account == store.accountId && !sipAccountConfigured())) {
             engineUi().showErrorBox(callErrorText(kStatusNoAccount));
             callUi().openAccountDialog();
             return false;
         }
+        if (account != store.accountId)
+            switchAccount(account);
     }
     const PreparedCall prepared = prepareCall(number);
     const QByteArray check = prepared.uri.toUtf8();
@@ -823,22 +827,32 @@ bool transferToCall(int callId, int otherCallId) {
 
 void armDurationTimer(CallData& data, int callId) {
     const WakeEngineOnReturn wake;
-    CallDataLock guard(data.lock);
-    if (data.durationTimer.id != -1)
-        return;
-    pj_timer_entry_init(&data.durationTimer, callId, nullptr, durationTimerFired);
+    {
+        CallDataLock guard(data.lock);
+        if (data.durationTimer.id != -1)
+            return;
+        pj_timer_entry_init(&data.durationTimer, callId, nullptr, durationTimerFired);
+    }
+    // Scheduled with the record unlocked: the timer heap is the stack's.
     pj_time_val delay{settingsStore().autoHangUpTime, 0};
-    if (pjsua_schedule_timer(&data.durationTimer, &delay) != PJ_SUCCESS)
+    if (pjsua_schedule_timer(&data.durationTimer, &delay) != PJ_SUCCESS) {
+        CallDataLock guard(data.lock);
         data.durationTimer.id = -1;
+    }
 }
 
 void cancelDurationTimer(CallData& data) {
     const WakeEngineOnReturn wake;
-    CallDataLock guard(data.lock);
-    if (data.durationTimer.id != -1) {
-        pjsua_cancel_timer(&data.durationTimer);
+    {
+        CallDataLock guard(data.lock);
+        if (data.durationTimer.id == -1)
+            return;
         data.durationTimer.id = -1;
     }
+    // Also while the stack stops (its reports of the last calls): the heap
+    // lives as long as the endpoint.
+    if (pjsua_get_pjsip_endpt())
+        pjsua_cancel_timer(&data.durationTimer);
 }
 
 } // namespace tallux

@@ -5,7 +5,9 @@
 #include "platform/KeepAwake.h"
 #include "sip/Accounts.h"
 #include "sip/Address.h"
+#include "sip/AnonymousFrom.h"
 #include "sip/CallOperations.h"
+#include "sip/CallStatusLine.h"
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
 #include "sip/CallUi.h"
@@ -225,27 +227,37 @@ CallTab* tabForReport(const CallInfo& info, const CallData& data, const ParsedUr
     return tab;
 }
 
+// Detaches and frees the record of an ended call that is not reported.
+void dropCallData(pjsua_call_id callId) {
+    CallData* data = callDataOf(callId);
+    if (!data)
+        return;
+    attachCallData(callId, nullptr);
+    cancelDurationTimer(*data);
+    delete data;
+}
+
 } // namespace
 
 void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
-    if (!engineWindowExists())
-        return;
     std::optional<CallInfo> info = readInfo(callId);
     if (!info || info->state == PJSIP_INV_STATE_NULL)
         return;
     const bool disconnected = info->state == PJSIP_INV_STATE_DISCONNECTED;
-    if (disconnected && info->lastStatus == 481) {
-        // Not reported, but the record goes: the call's slot will be reused.
-        if (CallData* stale = callDataOf(callId)) {
-            attachCallData(callId, nullptr);
-            CallReport drop;
-            drop.owned.reset(stale);
-            postEngineEvent(new CallReportEvent(std::move(drop)));
-        }
+    if (!engineStarted || !engineWindowExists()) {
+        // The engine is stopping (or the window is gone): nothing is reported,
+        // but an ended call's record still goes, its timer first.
+        if (disconnected)
+            dropCallData(callId);
         return;
     }
+    if (disconnected)
+        forgetAnonymousDialog(info->callId);
+    // The record's lock guards its fields only: it is never held across a
+    // stack call, since the stack's lock comes first on every thread.
     CallData* data = callDataOf(callId);
     bool unplaced = false; // the call fails while it is being placed
+    bool rejected = false;
     if (data) {
         CallDataLock guard(data->lock);
         if (data->callId == -1) {
@@ -254,54 +266,56 @@ void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
         } else if (data->callId != callId) {
             data = nullptr; // a record handed over with a replaced call
         }
-    }
-    if (data) {
-        bool rejected = false;
-        {
-            CallDataLock guard(data->lock);
+        if (data)
             rejected = data->rejected;
-        }
-        if (rejected) {
-            if (disconnected) {
-                attachCallData(callId, nullptr);
-                delete data;
-            }
-            return;
-        }
-    } else {
+    }
+    if (data && rejected) {
+        if (disconnected)
+            dropCallData(callId);
+        return;
+    }
+    if (!data) {
         data = new CallData;
         data->callId = callId;
         attachCallData(callId, data);
     }
 
     CallReport report;
-    {
-        CallDataLock guard(data->lock);
+    switch (info->state) {
+    case PJSIP_INV_STATE_CALLING:
+    case PJSIP_INV_STATE_CONNECTING: {
         pjsua_call_info raw;
-        switch (info->state) {
-        case PJSIP_INV_STATE_CALLING:
-        case PJSIP_INV_STATE_CONNECTING:
-            if (pjsua_call_get_info(callId, &raw) == PJ_SUCCESS)
-                resumeCall(raw);
-            break;
-        case PJSIP_INV_STATE_CONFIRMED:
-            // While the call is sure to exist: its streams are asked here.
-            data->allMediaEncrypted = computeAllMediaEncrypted(*info);
-            if (settingsStore().autoRecording)
-                postEngineEvent(new CallRecordingEvent({callId, true}));
-            if (settingsStore().autoHangUpTime >= 1)
-                armDurationTimer(*data, callId);
-            break;
-        case PJSIP_INV_STATE_DISCONNECTED:
-            attachCallData(callId, nullptr);
-            report.owned.reset(data);
-            // The placing code sees the flag and leaves the record to this report.
-            if (unplaced)
-                data->rejected = true;
-            break;
-        default:
-            break;
+        if (pjsua_call_get_info(callId, &raw) == PJ_SUCCESS)
+            resumeCall(raw);
+        break;
+    }
+    case PJSIP_INV_STATE_CONFIRMED: {
+        // While the call is sure to exist: its streams are asked here.
+        const int encrypted = computeAllMediaEncrypted(*info);
+        {
+            CallDataLock guard(data->lock);
+            data->allMediaEncrypted = encrypted;
         }
+        if (settingsStore().autoRecording)
+            postEngineEvent(new CallRecordingEvent({callId, true}));
+        if (settingsStore().autoHangUpTime >= 1)
+            armDurationTimer(*data, callId);
+        break;
+    }
+    case PJSIP_INV_STATE_DISCONNECTED:
+        // The call's slot will be reused: its timer must never fire for the
+        // next call, so it is cancelled here, on the stack's own report.
+        attachCallData(callId, nullptr);
+        cancelDurationTimer(*data);
+        report.owned.reset(data);
+        if (unplaced) {
+            // The placing code sees the flag and leaves the record to this report.
+            CallDataLock guard(data->lock);
+            data->rejected = true;
+        }
+        break;
+    default:
+        break;
     }
     report.info = std::move(*info);
     report.data = data;
@@ -341,7 +355,7 @@ void onCallState(const CallReport& report) {
         runCallConfirmedCommands(remote.user, info.incoming(), info.remoteVideoCount != 0);
 
     if (confirmed) {
-        callUi().startCallTimer();
+        startCallTimer();
         if (!data.dtmfQueue.isEmpty())
             startDtmfQueue(info.id);
     }
@@ -485,7 +499,8 @@ void finishCall(const CallInfo& info, CallData& data) {
         destroyToneGenerator(data);
     }
     callUi().refreshDialPad();
-    engineUi().showStatus({}, 0);
+    // The line shows the account's state again, unless other calls are connected.
+    setStatus({}, kIconNeutral, false);
     callUi().callTabsChanged();
 
     if (store.singleMode && info.lastStatus != 200 && info.lastStatus != 487 &&
@@ -504,37 +519,47 @@ void finishCall(const CallInfo& info, CallData& data) {
 }
 
 void onCallMediaStateCallback(pjsua_call_id callId) {
+    if (!engineStarted || !engineWindowExists())
+        return;
     pjsua_call_info raw;
-    if (pjsua_call_get_info(callId, &raw) != PJ_SUCCESS || raw.state == PJSIP_INV_STATE_NULL)
+    if (pjsua_call_get_info(callId, &raw) != PJ_SUCCESS || raw.state == PJSIP_INV_STATE_NULL ||
+        raw.state == PJSIP_INV_STATE_DISCONNECTED)
         return;
     CallData* data = ensureCallData(callId);
+    int recorderId = -1;
     {
         CallDataLock guard(data->lock);
-        const pjsua_conf_port_id slot = raw.conf_slot;
-        if (raw.media_status == PJSUA_CALL_MEDIA_ACTIVE ||
-            raw.media_status == PJSUA_CALL_MEDIA_REMOTE_HOLD) {
-            joinConference(raw);
-            if (slot != PJSUA_INVALID_ID) {
-                pjsua_conf_connect(slot, 0);
-                pjsua_conf_connect(0, slot);
-            }
-            data->heldAtSeconds = -1;
-            if (data->recorderId >= 0 && slot != PJSUA_INVALID_ID) {
-                const pjsua_conf_port_id recorder = pjsua_recorder_get_conf_port(data->recorderId);
+        recorderId = data->recorderId;
+    }
+    // Stack calls only with no record locked (the stack's lock comes first).
+    const pjsua_conf_port_id slot = raw.conf_slot;
+    const pjsua_conf_port_id recorder =
+        recorderId >= 0 ? pjsua_recorder_get_conf_port(recorderId) : PJSUA_INVALID_ID;
+    int heldAt = -1;
+    if (raw.media_status == PJSUA_CALL_MEDIA_ACTIVE ||
+        raw.media_status == PJSUA_CALL_MEDIA_REMOTE_HOLD) {
+        joinConference(raw);
+        if (slot != PJSUA_INVALID_ID) {
+            pjsua_conf_connect(slot, 0);
+            pjsua_conf_connect(0, slot);
+            if (recorder != PJSUA_INVALID_ID) {
                 pjsua_conf_connect(slot, recorder);
                 pjsua_conf_adjust_tx_level(recorder, 1.0f);
             }
-        } else {
-            if (data->recorderId >= 0)
-                pjsua_conf_adjust_tx_level(pjsua_recorder_get_conf_port(data->recorderId), 0.0f);
-            leaveConference(raw, data, true);
-            if (slot != PJSUA_INVALID_ID) {
-                pjsua_conf_disconnect(slot, 0);
-                pjsua_conf_disconnect(0, slot);
-            }
-            data->heldAtSeconds =
-                int(raw.connect_duration.sec + (raw.connect_duration.msec >= 500 ? 1 : 0));
         }
+    } else {
+        if (recorder != PJSUA_INVALID_ID)
+            pjsua_conf_adjust_tx_level(recorder, 0.0f);
+        leaveConference(raw, data, true);
+        if (slot != PJSUA_INVALID_ID) {
+            pjsua_conf_disconnect(slot, 0);
+            pjsua_conf_disconnect(0, slot);
+        }
+        heldAt = int(raw.connect_duration.sec + (raw.connect_duration.msec >= 500 ? 1 : 0));
+    }
+    {
+        CallDataLock guard(data->lock);
+        data->heldAtSeconds = heldAt;
     }
     // The tone generator lives on the window thread; it goes with the report.
     CallReport report;

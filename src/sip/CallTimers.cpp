@@ -16,6 +16,7 @@ CallTimers::CallTimers() {
     connect(&autoAnswer, &QTimer::timeout, this, [] { onAutoAnswerTimer(); });
     connect(&forward, &QTimer::timeout, this, [] { onForwardTimer(); });
     connect(&ringback, &QTimer::timeout, this, [] { onRingbackTimer(); });
+    connect(&callTimer, &QTimer::timeout, this, [] { onCallTimer(); });
     connect(&toneBusy, &QTimer::timeout, this, [] { onToneBusyTick(); });
     connect(&sharedTone, &QTimer::timeout, this, [] { onSharedToneIdle(); });
 }
@@ -74,6 +75,7 @@ void CallTimers::setLastAnsweredCallId(const QString& callId) {
 void CallTimers::stopAll() {
     killPending();
     ringback.stop();
+    callTimer.stop();
     toneBusy.stop();
     sharedTone.stop();
     for (auto& [id, timer] : m_dtmfQueue)

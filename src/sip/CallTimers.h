@@ -22,6 +22,7 @@ public:
     QTimer autoAnswer; // 1325
     QTimer forward;    // 1326
     QTimer ringback;   // 1311
+    QTimer callTimer;  // 1314
     QTimer toneBusy;
     QTimer sharedTone;
 
@@ -62,5 +63,6 @@ void onDtmfQueueTimer(int callId);
 void onAutoAnswerTimer();
 void onForwardTimer();
 void onRingbackTimer();
+void onCallTimer();
 
 } // namespace tallux

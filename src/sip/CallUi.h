@@ -47,7 +47,6 @@ public:
 
     // The main window.
     virtual void setMissedCallMark() {}
-    virtual void startCallTimer() {}
     virtual void switchToDialPad() {}
     virtual void refreshDialPad() {}
     virtual void bringMainWindowForward() {}

@@ -4,16 +4,26 @@
 #include "app/Translate.h"
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
+#include "sip/CallData.h"
 #include "sip/CallState.h"
+#include "sip/CallStatusLine.h"
+#include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
 #include "sip/Dtmf.h"
 #include "sip/EngineConfig.h"
+#include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineUi.h"
+#include "sip/FallbackResponder.h"
 #include "sip/StackCallbacks.h"
 #include "sip/Transports.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <pjsua-lib/pjsua.h>
+// Calls that do not end in time are terminated through their session.
+#include <pjsua-lib/pjsua_internal.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +128,45 @@ private:
 
 EventThread g_events;
 
+// How long the calls may take to end before the stack stops.
+constexpr int kCallEndWaitMs = 1000;
+
+// Calls end as a user ending them would end them (BYE, CANCEL, a refusal),
+// with the engine still running, and their reports are handled, so the call
+// log has every call and its end. A peer that does not answer in time has
+// its call ended here without waiting.
+void endCallsBeforeStop() {
+    if (pjsua_call_get_count() == 0)
+        return;
+    pjsua_call_hangup_all();
+    wakeEngine();
+    QElapsedTimer clock;
+    clock.start();
+    while (pjsua_call_get_count() > 0 && clock.elapsed() < kCallEndWaitMs) {
+        deliverEngineEvents();
+        QThread::msleep(5);
+    }
+    pjsua_call_id ids[PJSUA_MAX_CALLS];
+    const int count = enumCalls(ids);
+    for (int i = 0; i < count; ++i) {
+        pjsua_call* call = nullptr;
+        pjsip_dialog* dialog = nullptr;
+        if (acquire_call("endCallsBeforeStop", ids[i], &call, &dialog) != PJ_SUCCESS)
+            continue;
+        if (call->inv)
+            pjsip_inv_terminate(call->inv, PJSIP_SC_REQUEST_TERMINATED, PJ_TRUE);
+        pjsip_dlg_dec_lock(dialog);
+    }
+    deliverEngineEvents();
+}
+
+// Tabs keep no call ids of a stack that is gone.
+void forgetCallsOfTabs() {
+    CallTabs& tabs = callTabs();
+    for (int i = 0; i < tabs.count(); ++i)
+        tabs.at(i).callId = -1;
+}
+
 pj_str_t toPj(const QByteArray& bytes) {
     return pj_str(const_cast<char*>(bytes.constData()));
 }
@@ -200,21 +249,24 @@ bool startEngine() {
 
     pjsua_logging_config logging;
     pjsua_logging_config_default(&logging);
-    const QByteArray logFile = store.logFilePath.toUtf8();
-    // A desktop program has no console to write to; the log goes to its file.
+    // A desktop program has no console to write to; the log goes to its file,
+    // written by us line by line (the stack's own file is buffered, and a
+    // crash would lose the last lines).
     logging.console_level = 0;
-    if (store.enableLog) {
+    logging.level = 0;
+    if (store.enableLog && openStackLogFile(store.logFilePath)) {
         logging.decor |= PJ_LOG_HAS_CR;
-        logging.log_filename = toPj(logFile);
-    } else {
-        logging.level = 0;
+        logging.level = logging.console_level = 5;
+        logging.cb = writeStackLog;
     }
 
     if (pjsua_init(&config, &logging, &media) != PJ_SUCCESS || pjsua_start() != PJ_SUCCESS) {
         setStackLogAvailable(false);
         pjsua_destroy();
+        closeStackLogFile();
         return false;
     }
+    installFallbackResponder();
     installAnonymousFrom();
     g_events.start();
     engineStarted = true;
@@ -249,22 +301,28 @@ bool startEngineWithRetry() {
 
 void stopEngine() {
     engineUi().setIdleTimerRunning(false);
+    stopCallTimer();
     if (engineStarted) {
+        endCallsBeforeStop();
         engineUi().unsubscribeAllPresence();
         if (settingsStore().accountId != 0)
-            removeAccount();
+            removeAccount(); // sends the unregistration
         stopAllTones();
         stopRingback();
         callTimers().stopAll();
         engineStarted = false;
         // Unregistrations are answered while the stack shuts down, on this thread.
         g_events.stop();
-        pjsua_destroy();
+        // What had to be sent is sent; answers are not waited for (the stack
+        // would sleep a second for them).
+        pjsua_destroy2(PJSUA_DESTROY_NO_RX_MSG);
         pjsua_destroy();
         resetAnonymousFrom();
         setStackLogAvailable(false);
+        closeStackLogFile();
         engineState().mainAccountId = -1;
         engineState().localAccountId = -1;
+        forgetCallsOfTabs();
     }
     engineState().resetTransports();
 }

@@ -8,6 +8,7 @@
 #include "sip/CallTimers.h"
 #include "sip/CallUi.h"
 #include "sip/EngineLog.h"
+#include "sip/EngineState.h"
 #include "sip/IncomingCall.h"
 #include "sip/Network.h"
 
@@ -44,8 +45,19 @@ void postEngineEvent(QEvent* event) {
         QCoreApplication::postEvent(target, owned.release());
 }
 
+void deliverEngineEvents() {
+    if (EngineEventTarget* target = g_target.load())
+        QCoreApplication::sendPostedEvents(target);
+}
+
 bool EngineEventTarget::event(QEvent* e) {
-    switch (int(e->type())) {
+    const int type = int(e->type());
+    // A report posted before the stack stopped may arrive after: it is
+    // dropped (its payload freed with the event), never handed to a stack
+    // that is gone.
+    if (type >= QEvent::User && type != UM_NETWORK_CHANGED && !engineStarted)
+        return true;
+    switch (type) {
     case UM_REG_STARTED:
         onRegStarted(static_cast<RegStartedEvent*>(e)->payload());
         return true;

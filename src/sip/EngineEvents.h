@@ -47,5 +47,7 @@ protected:
 bool engineWindowExists();
 // Posts to the target, or drops (and frees) the event when there is none. Any thread.
 void postEngineEvent(QEvent* event);
+// Handles the events already posted to the target, now. Window thread.
+void deliverEngineEvents();
 
 } // namespace tallux

@@ -1,14 +1,22 @@
 #include "sip/EngineLog.h"
 
+#include <QFile>
+
 #include <pjlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 
 namespace tallux {
 
 namespace {
 
 std::atomic<bool> g_available{false};
+std::atomic<int> g_logFile{-1};
 
 // The stack's log names the writing thread, so threads it has not seen must
 // introduce themselves first.
@@ -38,6 +46,39 @@ void logInfo(const QString& text) {
 void logError(const QString& text) {
     if (prepareThread())
         PJ_LOG(1, ("tallux", "%s", text.toUtf8().constData()));
+}
+
+bool openStackLogFile(const QString& path) {
+    closeStackLogFile();
+    const QByteArray name = QFile::encodeName(path);
+    // Appending keeps the lines of several threads whole.
+    const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    fchmod(fd, S_IRUSR | S_IWUSR); // a file from before may have been readable by others
+    g_logFile = fd;
+    return true;
+}
+
+void closeStackLogFile() {
+    const int fd = g_logFile.exchange(-1);
+    if (fd >= 0)
+        close(fd);
+}
+
+void writeStackLog(int, const char* text, int length) {
+    const int fd = g_logFile.load();
+    while (fd >= 0 && length > 0) {
+        const ssize_t written = write(fd, text, size_t(length));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        text += written;
+        length -= int(written);
+    }
 }
 
 } // namespace tallux

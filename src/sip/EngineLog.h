@@ -11,4 +11,13 @@ void logError(const QString& text);
 // Set by the engine while the stack exists.
 void setStackLogAvailable(bool available);
 
+// The log file: created afresh (readable by its owner only) when the stack
+// starts with logging on. Every line the stack logs is written through at
+// once, so nothing is lost when the program crashes. False when it cannot
+// be created.
+bool openStackLogFile(const QString& path);
+void closeStackLogFile();
+// The stack's log callback. Any thread.
+void writeStackLog(int level, const char* text, int length);
+
 } // namespace tallux

@@ -16,7 +16,9 @@ void runCallCommand(const QString& command, const QString& remoteUser) {
 } // namespace
 
 void runIncomingCallCommand(const QString& callerUser, const SettingsStore& store) {
-    runCallCommand(store.cmdIncomingCall, callerUser);
+    // On the stack thread: waiting for the program here would stall every call.
+    if (!store.cmdIncomingCall.isEmpty())
+        runCommand(store.cmdIncomingCall, callerUser, true);
 }
 
 void runCallRingCommand(const QString& callerUser, const SettingsStore& store) {

@@ -14,7 +14,8 @@ namespace tallux {
 // empty, with the remote party's user part as the parameter, and waits up to
 // 10 s for it to end (runCommand).
 
-// A new incoming call passed the refusal rules: "cmdIncomingCall". Stack thread.
+// A new incoming call passed the refusal rules: "cmdIncomingCall", not waited
+// for. Stack thread.
 void runIncomingCallCommand(const QString& callerUser,
                             const SettingsStore& store = settingsStore());
 // An incoming call starts ringing: "cmdCallRing".

@@ -11,7 +11,7 @@
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
-#include "sip/RunCommand.h"
+#include "sip/EventActions.h"
 
 #include <QRegularExpression>
 
@@ -41,17 +41,47 @@ QString userAtDomain(const ParsedUri& uri) {
     return uri.user + u'@' + uri.host;
 }
 
-// The refusal may end the call at once, and the call state then frees the
-// record: it is marked and let go before the answer is sent.
-void refuse(pjsua_call_id callId, std::unique_lock<std::recursive_mutex>& guard, CallData& data,
-            int code, const char* reason) {
+// The refusal ends the call at once, and its state report then frees the
+// record: the record is marked and attached first, and not touched after.
+void refuse(pjsua_call_id callId, CallData* data, int code, const char* reason) {
+    data->rejected = true;
+    attachCallData(callId, data);
     pj_str_t phrase = pj_str(const_cast<char*>(reason));
-    data.rejected = true;
-    guard.unlock();
     if (code == 487)
         pjsua_call_answer(callId, unsigned(code), nullptr, nullptr);
     else
         pjsua_call_hangup(callId, unsigned(code), &phrase, nullptr);
+}
+
+// Calls that count against the limits, and whether one is from this caller.
+struct OtherCalls {
+    int active = 0;
+    bool sameCaller = false;
+};
+
+OtherCalls otherCalls(pjsua_call_id callId, const ParsedUri& caller) {
+    OtherCalls result;
+    pjsua_call_id ids[PJSUA_MAX_CALLS];
+    const int count = enumCalls(ids);
+    for (int i = 0; i < count; ++i) {
+        pjsua_call_info other;
+        if (pjsua_call_get_info(ids[i], &other) != PJ_SUCCESS)
+            continue;
+        // One record at a time, copied out, never locked across a stack call.
+        QString identity;
+        bool hungUp = false;
+        if (CallData* otherData = callDataOf(ids[i])) {
+            CallDataLock otherGuard(otherData->lock);
+            identity = otherData->assertedIdentity;
+            hungUp = otherData->hungUpLocally;
+        }
+        if (ids[i] != callId &&
+            userAtDomain(remoteParty(text(other.remote_info), identity)) == userAtDomain(caller))
+            result.sameCaller = true;
+        if (!hungUp && other.state != PJSIP_INV_STATE_DISCONNECTED)
+            ++result.active;
+    }
+    return result;
 }
 
 // The deny rule's reason phrase, or null when the call is accepted.
@@ -188,11 +218,11 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
         return;
     const SettingsStore& store = settingsStore();
     // A new call always gets a new record; one still attached to the slot
-    // belongs to an earlier call and may be held by the window thread.
+    // belongs to an earlier call and may be held by the window thread. The
+    // record is filled before it is attached, so no other thread sees it
+    // half-made and it needs no lock here.
     auto* data = new CallData;
     data->callId = callId;
-    attachCallData(callId, data);
-    std::unique_lock guard(data->lock);
 
     if (store.forceCodec) {
         pjsip_dialog* dialog = nullptr;
@@ -210,60 +240,34 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
     }
     data->assertedIdentity = assertedIdentity(headerValue(rdata, "P-Asserted-Identity"),
                                               headerValue(rdata, "Remote-Party-Id"));
-    if (!data->assertedIdentity.isEmpty())
-        data->displayName.clear();
     const ParsedUri caller = remoteParty(text(info.remote_info), data->assertedIdentity);
 
-    // The program runs on its own: waiting for it here would stall every call.
-    if (!store.cmdIncomingCall.isEmpty())
-        runCommand(store.cmdIncomingCall, caller.user, true);
-
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    const int count = enumCalls(ids);
-    int active = 0;
-    for (int i = 0; i < count; ++i) {
-        pjsua_call_info other;
-        if (pjsua_call_get_info(ids[i], &other) != PJ_SUCCESS)
-            continue;
-        CallData* otherData = callDataOf(ids[i]);
-        if (ids[i] != callId) {
-            QString identity;
-            if (otherData) {
-                CallDataLock otherGuard(otherData->lock);
-                identity = otherData->assertedIdentity;
-            }
-            const ParsedUri otherCaller = remoteParty(text(other.remote_info), identity);
-            if (userAtDomain(otherCaller) == userAtDomain(caller)) {
-                refuse(callId, guard, *data, 486, "Call already exists");
-                return;
-            }
-        }
-        bool hungUp = false;
-        if (otherData) {
-            CallDataLock otherGuard(otherData->lock);
-            hungUp = otherData->hungUpLocally;
-        }
-        if (!hungUp && other.state != PJSIP_INV_STATE_DISCONNECTED)
-            ++active;
+    const OtherCalls others = otherCalls(callId, caller);
+    if (others.sameCaller) {
+        refuse(callId, data, 486, "Call already exists");
+        return;
     }
-
-    if ((!store.callWaiting && active >= 2) ||
-        (store.maxConcurrentCalls > 0 && store.maxConcurrentCalls < active)) {
-        refuse(callId, guard, *data, 486, "Active calls limit");
+    if ((!store.callWaiting && others.active >= 2) ||
+        (store.maxConcurrentCalls > 0 && store.maxConcurrentCalls < others.active)) {
+        refuse(callId, data, 486, "Active calls limit");
         return;
     }
 
     const QString sipCallId = text(info.call_id);
     const QString lastAnswered = callTimers().lastAnsweredCallId();
     if (!lastAnswered.isEmpty() && lastAnswered == sipCallId) {
-        refuse(callId, guard, *data, 487, "");
+        refuse(callId, data, 487, "");
         return;
     }
 
     if (const char* reason = denyReason(store, parseUri(text(info.local_info)), caller)) {
-        refuse(callId, guard, *data, 486, reason);
+        refuse(callId, data, 486, reason);
         return;
     }
+
+    // Only a call that passed the refusal rules starts the user's program, so
+    // a flood of refused INVITEs never becomes a flood of processes.
+    runIncomingCallCommand(caller.user, store);
 
     int delay = 0;
     bool answer = autoAnswerChosen(store.autoAnswer, store.AA, headerValue(rdata, "X-AUTOANSWER"),
@@ -272,6 +276,7 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
         answer = autoAnswerNumberMatches(store.autoAnswerNumber, caller.user);
 
     CallTimers& timers = callTimers();
+    bool forwardLater = false;
     if (!store.forwardingNumber.isEmpty() &&
         (store.forwarding == QLatin1String("all") ||
          (store.forwarding == QLatin1String("button") && store.FWD))) {
@@ -281,14 +286,15 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
                  delay < store.forwardingDelay)
             ; // the auto-answer comes first: no forward
         else
-            timers.armForward(callId, store.forwardingDelay * 1000);
+            forwardLater = true;
     }
-    if (answer) {
-        if (delay <= 0)
-            data->answerNow = true;
-        else
-            timers.armAutoAnswer(callId, delay * 1000);
-    }
+    if (answer && delay <= 0)
+        data->answerNow = true;
+    attachCallData(callId, data);
+    if (forwardLater)
+        timers.armForward(callId, store.forwardingDelay * 1000);
+    if (answer && delay > 0)
+        timers.armAutoAnswer(callId, delay * 1000);
 
     CallReport report;
     report.info = CallInfo::fromStack(info);
@@ -363,8 +369,7 @@ void onIncomingCall(const CallReport& report) {
             logInfo(QStringLiteral("Set ring: %1").arg(QStringLiteral("Yes")));
             callUi().setHeadsetRing(true);
         }
-        if (!store.cmdCallRing.isEmpty())
-            runCommand(store.cmdCallRing, caller.user, false);
+        runCallRingCommand(caller.user, store);
     }
     if (waiting && store.localDTMF)
         callUi().playSound(kCallWaitingSound, false);

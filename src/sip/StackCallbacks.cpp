@@ -47,8 +47,15 @@ void onCallReplaceRequest(pjsua_call_id, pjsip_rx_data*, int*, pj_str_t*, pjsua_
 void onCallReplaced(pjsua_call_id, pjsua_call_id) {}
 
 void onRegStarted(pjsua_acc_id, pjsua_reg_info* info) {
-    if (info && info->renew)
-        postEngineEvent(new RegStartedEvent(1));
+    if (!info || !info->renew)
+        return;
+    // The stack reports the start after sending: a quick registrar's answer
+    // may already be reported, and "Connecting..." must not come after it.
+    pjsip_regc_info registration;
+    if (info->regc && pjsip_regc_get_info(info->regc, &registration) == PJ_SUCCESS &&
+        !registration.is_busy)
+        return;
+    postEngineEvent(new RegStartedEvent(1));
 }
 
 void onRegState(pjsua_acc_id, pjsua_reg_info* info) {

@@ -1,6 +1,7 @@
 #include "CallFixture.h"
 
 #include "sip/Accounts.h"
+#include "sip/AnonymousFrom.h"
 
 #include <QRegularExpression>
 
@@ -156,6 +157,8 @@ TEST_F(CallTest, HiddenCallerIdSendsPrivacyAndTheAnonymousFrom) {
             QStringLiteral("From: \"Anonymous\" <sip:anonymous@anonymous.invalid>")));
         if (std::string_view(mode) == "hard") {
             EXPECT_GE(anonymousFroms, 3) << "INVITE, ACK and BYE: " << messages.toStdString();
+            processFor(200);
+            EXPECT_EQ(anonymousDialogCount(), 0) << "the ended call is forgotten";
         } else {
             EXPECT_EQ(anonymousFroms, 0);
         }

@@ -27,10 +27,10 @@ TEST_F(EngineTest, RegistersShowsOnlineAndUnregistersOnRemoval) {
     EXPECT_TRUE(processUntil([&] { return statusIs(ui, "Online", 154); }))
         << ui.last().text.toStdString();
     EXPECT_EQ(ui.titles.value(0), QStringLiteral("TALLUX - Office"));
-    const auto connecting =
-        std::find_if(ui.statuses.begin(), ui.statuses.end(),
-                     [](const Status& s) { return s.text == QStringLiteral("Connecting..."); });
-    EXPECT_NE(connecting, ui.statuses.end());
+    // "Connecting..." may be skipped when the answer is quick, but never
+    // comes after the answer.
+    processFor(300);
+    EXPECT_TRUE(statusIs(ui, "Online", 154)) << ui.last().text.toStdString();
 
     removeAccount();
     EXPECT_TRUE(registrar.succeeded()) << registrar.output().toStdString();
@@ -133,7 +133,8 @@ TEST_F(EngineTest, ProxiesSeparatedByTwoSpacesGiveTwoRouteEntries) {
     settingsStore().account.proxy = local(15091) + QStringLiteral("  ") + local(15099);
     ASSERT_TRUE(startEngine());
     startAccounts();
-    EXPECT_TRUE(processUntil([&] { return statusIs(ui, "Online", 154); }));
+    EXPECT_TRUE(processUntil([&] { return statusIs(ui, "Online", 154); }))
+        << ui.last().text.toStdString() << registrar.messages().toStdString();
     removeAccount();
     EXPECT_TRUE(registrar.succeeded());
     const QString messages = registrar.messages();

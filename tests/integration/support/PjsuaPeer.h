@@ -1,12 +1,13 @@
 #pragma once
 // The pjsua console application as a peer on 127.0.0.1: it answers every call,
 // and the test types console commands on its stdin.
+#include "support/Ports.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <string>
 
@@ -88,10 +89,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 5000 && m_process.state() == QProcess::Running) {
-            QUdpSocket probe;
-            if (!probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), quint16(m_port)))
+            if (udpPortBound(m_port))
                 return;
-            probe.close();
             QThread::msleep(10);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 // A sipp process on 127.0.0.1 running one scenario of tests/integration/scenarios.
+#include "support/Ports.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 #include <memory>
 
@@ -70,15 +71,15 @@ public:
     }
 
 private:
-    // sipp needs a moment before it listens; a request sent before then is lost.
+    // sipp needs a moment before it listens; a request sent before then is
+    // lost. The port is looked up in the kernel's socket table: binding it to
+    // probe could take it from under sipp, which then fails to start.
     void waitUntilListening(int port) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 3000 && m_process.state() == QProcess::Running) {
-            QUdpSocket probe;
-            if (!probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)))
+            if (udpPortBound(port))
                 return;
-            probe.close();
             QThread::msleep(10);
         }
     }

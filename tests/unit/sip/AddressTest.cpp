@@ -63,8 +63,32 @@ TEST(ParseUri, SplitsAddressesIntoTheirParts) {
         {"SIP:200@pbx", {{}, s("SIP:200"), s("pbx"), {}, {}}},
         {"", {}},
         {">", {}},
-        {"<<\"a\" <sip:b@c", {s("a"), s("b"), s("c"), {}, {}}},
-        {"\"open <sip:x@y>>", {s("open"), s("x"), s("y>"), {}, {}}},
+        {"<<\"a\" <sip:b@c", {{}, s("b"), s("c"), {}, {}}},
+        // A quote that never closes leaves no address to trust.
+        {"\"open <sip:x@y>>", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseUri(s(c.text)), c.expected) << c.text;
+}
+
+// Only the address in angle brackets decides who is calling: a display name
+// may hold anything a caller likes.
+TEST(ParseUri, DisplayNamesNeverChooseTheAddress) {
+    struct Case {
+        const char* text;
+        ParsedUri expected;
+    } cases[] = {
+        {"\"sip:666@evil.example\" <sip:100@pbx>",
+         {s("sip:666@evil.example"), s("100"), s("pbx"), {}, {}}},
+        {"\"Bob \\\"the boss\\\" <sip:1@x>\" <sip:100@pbx>",
+         {s("Bob \"the boss\" <sip:1@x>"), s("100"), s("pbx"), {}, {}}},
+        {"\"back\\\\slash\" <sip:100@pbx>", {s("back\\slash"), s("100"), s("pbx"), {}, {}}},
+        {"\"a@b.example\" <sip:100@pbx;transport=tcp>",
+         {s("a@b.example"), s("100"), s("pbx"), s(";transport=tcp"), {}}},
+        {"\">>\" <sip:100@pbx>", {s(">>"), s("100"), s("pbx"), {}, {}}},
+        {"\"x\" <sip:100@pbx>;tag=sip:666@evil", {s("x"), s("100"), s("pbx"), {}, {}}},
+        {"Bob <sip:100@pbx> sip:666@evil", {s("Bob"), s("100"), s("pbx"), {}, {}}},
+        {"  \"Ann\"<sip:100@pbx>", {s("Ann"), s("100"), s("pbx"), {}, {}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseUri(s(c.text)), c.expected) << c.text;

@@ -104,7 +104,12 @@ TEST_F(EventActionsTest, EachCallEventRunsItsSettingWithTheRemoteUser) {
     store.cmdCallEnd = logging(QStringLiteral("end"));
     for (const auto& c : cases) {
         c.fire(store);
-        EXPECT_EQ(takeLog(), c.log) << c.name; // each run was waited for
+        // Each run was waited for, but the incoming call's: it runs on the
+        // stack's thread, which must not wait.
+        if (std::string_view(c.name) == "incoming call") {
+            EXPECT_TRUE(waitUntil([&] { return !readLog().isEmpty(); }));
+        }
+        EXPECT_EQ(takeLog(), c.log) << c.name;
     }
 
     // Empty settings run nothing, and no other setting stands in.

@@ -1,0 +1,158 @@
+// The running program ended (or suspended) while calls are up or ringing:
+// the calls end as a user would end them, the peer sees it, the call log
+// keeps them, and the program ends cleanly.
+#include "support/ProgramCopy.h"
+#include "support/SippPeer.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using namespace tallux::testing;
+
+namespace {
+
+constexpr int kPeerPort = 15380;
+// The program shows its texts in its embedded language.
+const QString kCallEnded = QStringLiteral("Chamada encerrada");
+const QString kCanceled = QStringLiteral("Cancelada");
+
+struct LogRow {
+    int type = -1;
+    int duration = -1;
+    QString info;
+};
+
+std::vector<LogRow> callLog(const Copy& copy) {
+    std::vector<LogRow> rows;
+    SQLite::Database db((copy.dir + QStringLiteral("/call_log.db")).toStdString(),
+                        SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, "SELECT type, duration, info FROM call_log ORDER BY id");
+    while (query.executeStep())
+        rows.push_back({query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                        QString::fromStdString(query.getColumn(2).getString())});
+    return rows;
+}
+
+QMap<QString, QString> caller(const QString& code = QStringLiteral("603")) {
+    return {{QStringLiteral("user"), QStringLiteral("bob")},
+            {QStringLiteral("name"), QStringLiteral("Bob")},
+            {QStringLiteral("called"), QStringLiteral("alice")},
+            {QStringLiteral("code"), code},
+            {QStringLiteral("headers"), {}}};
+}
+
+bool sawSent(SippPeer& peer, const QString& firstLine) {
+    return waitFor([&] { return peer.messages().contains(firstLine); }, 10000);
+}
+
+class ExitDuringCalls : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+
+    // The owner, with its engine up (the local account listens on 5060).
+    QProcess* start(Copy& copy) {
+        QProcess* owner = copy.startOwner();
+        EXPECT_TRUE(waitFor([] { return udpPortBound(5060); })) << "the engine never started";
+        return owner;
+    }
+    static void expectEndsWithStatus0(Copy& copy, QProcess* owner) {
+        EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
+        ASSERT_TRUE(owner->waitForFinished(10000));
+        EXPECT_EQ(owner->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(owner->exitCode(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(ExitDuringCalls, ConnectedCallGetsItsByeAndIsLogged) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("autoAnswer=all\r\nlocalDTMF=0\r\n"));
+    QProcess* owner = start(copy);
+    SippPeer peer(QStringLiteral("caller_hung_up.xml"), kPeerPort,
+                  {QStringLiteral("127.0.0.1:5060")}, caller());
+    ASSERT_TRUE(sawSent(peer, QStringLiteral("ACK sip:"))) << peer.messages().toStdString();
+    expectEndsWithStatus0(copy, owner);
+    EXPECT_TRUE(peer.succeeded()) << peer.output().toStdString();
+    const auto rows = callLog(copy);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, 1); // incoming
+    EXPECT_EQ(rows[0].info, kCallEnded);
+    EXPECT_GE(rows[0].duration, 0);
+}
+
+TEST_F(ExitDuringCalls, RingingIncomingCallIsRefusedAndLoggedMissed) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("localDTMF=0\r\n"));
+    QProcess* owner = start(copy);
+    SippPeer peer(QStringLiteral("caller_invite.xml"), kPeerPort,
+                  {QStringLiteral("127.0.0.1:5060")}, caller(QStringLiteral("603")));
+    ASSERT_TRUE(sawSent(peer, QStringLiteral("SIP/2.0 180 Ringing")))
+        << peer.messages().toStdString();
+    expectEndsWithStatus0(copy, owner);
+    EXPECT_TRUE(peer.succeeded()) << peer.output().toStdString();
+    const auto rows = callLog(copy);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, 2); // missed
+    EXPECT_FALSE(rows[0].info.isEmpty());
+}
+
+TEST_F(ExitDuringCalls, RingingOutgoingCallIsCancelledAndLogged) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("localDTMF=0\r\n"));
+    QProcess* owner = start(copy);
+    SippPeer peer(QStringLiteral("callee_cancelled.xml"), kPeerPort);
+    EXPECT_EQ(copy.run({QStringLiteral("sip:200@127.0.0.1:%1").arg(kPeerPort)}).exitCode, 0);
+    ASSERT_TRUE(sawSent(peer, QStringLiteral("SIP/2.0 180 Ringing")))
+        << peer.messages().toStdString();
+    expectEndsWithStatus0(copy, owner);
+    EXPECT_TRUE(peer.succeeded()) << peer.output().toStdString();
+    const auto rows = callLog(copy);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, 0); // outgoing
+    EXPECT_EQ(rows[0].info, kCanceled);
+}
+
+// Suspend arrives from logind on the system bus: here a bus of the test's own
+// on which the test owns logind's name.
+TEST_F(ExitDuringCalls, SuspendEndsTheCallAndTheProgramGoesOn) {
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "no dbus-daemon";
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    const QByteArray previous = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+    const auto prepareForSleep = [&](bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        return logind.send(signal);
+    };
+
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("autoAnswer=all\r\nlocalDTMF=0\r\n"));
+    QProcess* owner = start(copy);
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", previous);
+    SippPeer peer(QStringLiteral("caller_hung_up.xml"), kPeerPort,
+                  {QStringLiteral("127.0.0.1:5060")}, caller());
+    ASSERT_TRUE(sawSent(peer, QStringLiteral("ACK sip:"))) << peer.messages().toStdString();
+
+    ASSERT_TRUE(prepareForSleep(true));
+    EXPECT_TRUE(peer.succeeded()) << peer.output().toStdString();
+    EXPECT_TRUE(waitFor([] { return !udpPortBound(5060); })) << "the stack stopped";
+    EXPECT_EQ(owner->state(), QProcess::Running);
+    const auto rows = callLog(copy);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].info, kCallEnded);
+
+    ASSERT_TRUE(prepareForSleep(false));
+    EXPECT_TRUE(waitFor([] { return udpPortBound(5060); })) << "the stack came back";
+    expectEndsWithStatus0(copy, owner);
+    QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+    bus.kill();
+    bus.waitForFinished(5000);
+}
