@@ -7,7 +7,9 @@ call answered at once. sipp on 127.0.0.1 is the caller. Prints:
 
 - INVITE to 200 OK time, median and p90, over sequential calls (from the
   times in sipp's message trace: its -trace_rtt only has whole milliseconds);
-- failed calls at 5, 10, 20 and 50 calls per second;
+- failed calls at 5, 10, 20, 50, 100 and 200 calls per second, each call from
+  a caller of its own;
+- failed calls in a long run at 100 calls per second (10 000 calls);
 - failed calls back to back (each call starts as the previous one ends), and
   whether the program is still running afterwards;
 - growth of the proportional set size per 1 000 calls after a warm-up.
@@ -353,6 +355,7 @@ def main():
     run_calls = 50 if args.quick else 200
     warmup_calls = 50 if args.quick else 100
     growth_calls = args.calls or (250 if args.quick else 1000)
+    long_calls = 1000 if args.quick else 10000
 
     if not os.access(SIPP, os.X_OK):
         print(f"sipp not found at {SIPP}", file=sys.stderr)
@@ -400,13 +403,19 @@ def main():
         if latency["failed"]:
             problems.append(("sequential calls", latency))
 
-        for rate in (5, 10, 20, 50):
+        for rate in (5, 10, 20, 50, 100, 200):
             if owner.poll() is not None:
                 break
             result = caller.run(run_calls, rate, 30, 100)
             rows.append((f"failed calls, {run_calls} at {rate}/s", str(result["failed"]), "0"))
             if result["failed"]:
                 problems.append((f"{rate}/s", result))
+
+        if owner.poll() is None:
+            result = caller.run(long_calls, 100, 30, 100)
+            rows.append((f"failed calls, {long_calls} at 100/s", str(result["failed"]), "0"))
+            if result["failed"]:
+                problems.append(("long run", result))
 
         if owner.poll() is None:
             result = caller.run(run_calls, 1000, 1, 0)

@@ -1,30 +1,86 @@
 #!/usr/bin/env python3
 """Start-up time and idle cost of the running program.
 
-Starts the tallux executable (portable, offscreen) with one account that does
-not register, then prints: the time from process start to the engine running,
-the proportional set size, and over an idle period the CPU seconds and the
-wake-ups per second of all its threads.
+Starts the tallux executable (portable, offscreen) with one account that
+registers and publishes its presence at a small registrar of this script's
+own on 127.0.0.1, then prints: the time from process start to the engine
+running, the proportional set size, over an idle period the CPU seconds and
+the wake-ups per second of all its threads, and the time from `tallux /exit`
+until the process is gone (with whether the unregistration reached the
+registrar).
 
     bench/engine_idle.py [path/to/tallux] [--idle SECONDS]
 """
 import argparse
 import datetime
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def write_settings(folder):
-    text = ("[Global]\r\n[Settings]\r\naccountId=1\r\nenableLog=1\r\n"
-            "[Account1]\r\nlabel=Bench\r\ndomain=127.0.0.1:15999\r\nusername=bench\r\n")
+def write_settings(folder, registrar_port):
+    server = f"127.0.0.1:{registrar_port}"
+    text = ("[Global]\r\n[Settings]\r\naccountId=1\r\nenableLog=1\r\nupdatesInterval=never\r\n"
+            f"[Account1]\r\nlabel=Bench\r\nserver={server}\r\ndomain={server}\r\n"
+            "username=bench\r\ntransport=udp\r\npublish=1\r\n")
     with open(os.path.join(folder, "tallux.ini"), "wb") as f:
         f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+class Registrar:
+    """Answers every request on 127.0.0.1:port with 200 OK and keeps what it got."""
+
+    def __init__(self, port):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.1", port))
+        self.socket.settimeout(0.2)
+        self.requests = []
+        self.running = True
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while self.running:
+            try:
+                data, peer = self.socket.recvfrom(65536)
+            except socket.timeout:
+                continue
+            text = data.decode(errors="replace")
+            if not text or text.startswith("SIP/2.0"):
+                continue
+            self.requests.append((time.time(), text))
+            head = text.split("\r\n\r\n", 1)[0].split("\r\n")
+            kept = [line for line in head[1:]
+                    if re.match(r"(?i)(via|from|call-id|cseq|to|contact)\s*:", line)]
+            lines = ["SIP/2.0 200 OK"]
+            for line in kept:
+                if line.lower().startswith("to") and ";tag=" not in line:
+                    line += ";tag=bench"
+                lines.append(line)
+            if head[0].startswith("PUBLISH"):
+                lines.append("SIP-ETag: bench")
+            lines += ["Expires: 300", "Content-Length: 0", "", ""]
+            self.socket.sendto("\r\n".join(lines).encode(), peer)
+
+    def unregistered(self):
+        return any(t.startswith("REGISTER") and re.search(r"(?i)expires: *0\b|expires=0\b", t)
+                   for _, t in self.requests)
+
+    def received(self, method):
+        return any(t.startswith(method) for _, t in self.requests)
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        self.socket.close()
 
 
 def cpu_seconds(pid):
@@ -81,18 +137,22 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe", nargs="?", default=os.path.join(ROOT, "build", "src", "tallux"))
     parser.add_argument("--idle", type=float, default=30.0)
+    parser.add_argument("--registrar-port", type=int, default=15999)
     args = parser.parse_args()
+
+    registrar = Registrar(args.registrar_port)
 
     folder = tempfile.mkdtemp(prefix="tallux-bench-")
     exe = os.path.join(folder, "tallux")
     shutil.copy(args.exe, exe)
-    write_settings(folder)
+    write_settings(folder, args.registrar_port)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                ALSA_CONFIG_PATH=os.path.join(ROOT, "tests", "integration", "alsa-null.conf"),
                XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder)
     started = time.time()
     owner = subprocess.Popen([exe], cwd=folder, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
+    exit_ms = None
     try:
         if not wait_for_socket(folder, started + 20):
             print("the program did not come up within 20 s", file=sys.stderr)
@@ -102,10 +162,15 @@ def main():
         time.sleep(args.idle)
         cpu1, switches1, t1 = cpu_seconds(owner.pid), context_switches(owner.pid), time.time()
         pss = pss_kib(owner.pid)
+        registered = registrar.received("REGISTER")
+        published = registrar.received("PUBLISH")
     finally:
+        leaving = time.monotonic()
         subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         owner.wait(timeout=30)
+        exit_ms = 1000 * (time.monotonic() - leaving)
+        registrar.close()
     running = engine_running_time(os.path.join(folder, "tallux_log.txt"))
     shutil.rmtree(folder, ignore_errors=True)
     if running is None:
@@ -114,7 +179,11 @@ def main():
     print(f"engine running after process start: {1000 * (running - started):.0f} ms")
     print(f"proportional set size: {pss / 1024:.1f} MiB")
     print(f"idle CPU over {t1 - t0:.0f} s: {cpu1 - cpu0:.3f} s")
-    print(f"idle wake-ups: {(switches1 - switches0) / (t1 - t0):.2f} per second")
+    print(f"idle wake-ups: {(switches1 - switches0) / (t1 - t0):.2f} per second"
+          f" (account {'registered' if registered else 'NOT registered'},"
+          f" presence {'published' if published else 'NOT published'})")
+    print(f"exit (tallux /exit until the process is gone): {exit_ms:.0f} ms"
+          f" (target <= 300 ms; unregistration {'sent' if registrar.unregistered() else 'NOT sent'})")
     return 0
 
 
