@@ -13,6 +13,9 @@ public:
     // A Yes/No question with the question icon; true for Yes.
     virtual bool askYesNo(const QString& text, bool noIsDefault) = 0;
     virtual void showError(const QString& text) = 0;
+    // Tells the user without waiting for an answer: start-up notices must not
+    // hold back the engine.
+    virtual void showNotice(const QString& text) = 0;
 
     // Creates the main window and its hidden companions; false on failure.
     virtual bool createMainWindow() = 0;

@@ -112,19 +112,15 @@ void CcorvifonApp::handOver(RunningInstance& running) {
 }
 
 int CcorvifonApp::runOwner() {
-    if (!m_server.listen(m_store.exePath)) {
-        // Another copy started at the same moment and won: hand over to it.
-        if (auto running = RunningInstance::find(m_store.exePath)) {
-            if (m_tail != u"/minimized")
-                handOver(*running);
-            return 0;
-        }
-    }
+    if (!listenForHandOvers())
+        return 0;
     if (!m_shell.createMainWindow()) {
         m_shell.showError(QStringLiteral("Window creation failed. Error %1").arg(errno));
         return 1;
     }
     m_ownsWindow = true;
+    if (!m_serverProblem.isEmpty())
+        m_shell.showNotice(m_serverProblem);
     m_shell.showMainWindow();
     m_shell.startEngine();
     if (!m_tail.isEmpty()) {
@@ -135,6 +131,30 @@ int CcorvifonApp::runOwner() {
     if (m_shutDown) // the engine start was cancelled or a command ended the program
         return 0;
     return QCoreApplication::exec();
+}
+
+// False when another copy started at the same moment, won, and took the
+// command line.
+bool CcorvifonApp::listenForHandOvers() {
+    switch (m_server.listen(m_store.exePath)) {
+    case InstanceServer::ListenResult::Listening:
+        return true;
+    case InstanceServer::ListenResult::OwnerRunning:
+        if (auto running = RunningInstance::find(m_store.exePath)) {
+            if (m_tail != u"/minimized")
+                handOver(*running);
+            return false;
+        }
+        return true; // it has gone again
+    case InstanceServer::ListenResult::Failed:
+        // Every later start will become a copy of its own: say so, once.
+        m_serverProblem =
+            translate(QStringLiteral("Later starts of the program cannot reach this one (%1), so "
+                                     "each of them will run separately."))
+                .arg(m_server.errorString());
+        return true;
+    }
+    return true;
 }
 
 std::uint32_t CcorvifonApp::receiveHandOver(std::uint32_t tag, const QByteArray& payload) {

@@ -47,11 +47,13 @@ private:
     int resetUserData(bool ask, RunningInstance* running);
     void handOver(RunningInstance& running);
     int runOwner();
+    bool listenForHandOvers();
 
     AppShell& m_shell;
     SettingsStore& m_store;
     QString m_tail;
     InstanceServer m_server;
+    QString m_serverProblem; // why later starts cannot hand over to this one
     bool m_ownsWindow = false;
     bool m_shutDown = false;
 };

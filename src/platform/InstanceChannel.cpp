@@ -126,19 +126,28 @@ InstanceServer::~InstanceServer() {
     stop();
 }
 
-bool InstanceServer::listen(const QString& exePath) {
+InstanceServer::ListenResult InstanceServer::listen(const QString& exePath) {
     const QString path = instanceSocketPath(exePath);
-    if (m_server.listen(path))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file left by an owner that died: nobody answers on it.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(kConnectTimeoutMs))
-        return false;
-    QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    if (!m_server.listen(path)) {
+        if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+            // A socket file left by an owner that died: nobody answers on it.
+            QLocalSocket probe;
+            probe.connectToServer(path);
+            if (probe.waitForConnected(kConnectTimeoutMs))
+                return ListenResult::OwnerRunning;
+            QLocalServer::removeServer(path);
+            m_server.listen(path);
+        }
+    }
+    if (m_server.isListening())
+        return ListenResult::Listening;
+    qWarning("Later starts cannot hand over to this one: %s on %s",
+             qPrintable(m_server.errorString()), qPrintable(path));
+    return ListenResult::Failed;
+}
+
+QString InstanceServer::errorString() const {
+    return m_server.errorString();
 }
 
 void InstanceServer::stop() {

@@ -52,8 +52,13 @@ public:
     explicit InstanceServer(QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    // Starts listening; false when another owner already listens for this path.
-    bool listen(const QString& exePath);
+    enum class ListenResult {
+        Listening,
+        OwnerRunning, // another owner already listens for this path
+        Failed,       // any other reason; errorString() says which
+    };
+    ListenResult listen(const QString& exePath);
+    QString errorString() const;
     void stop();
 
     std::function<std::uint32_t(std::uint32_t tag, const QByteArray& payload)> onData;

@@ -49,7 +49,8 @@ WidgetShell::~WidgetShell() {
 }
 
 // The call log and the contacts open with the window, so that calls are
-// logged and callers named before their tabs exist.
+// logged and callers named before their tabs exist. What went wrong is told
+// without waiting: the engine starts after this.
 void WidgetShell::openDataStores() {
     const SettingsStore& store = settingsStore();
     try {
@@ -57,18 +58,18 @@ void WidgetShell::openDataStores() {
         m_callLog = CallLog::open(store.dataDir, store.iniFilePath, &notice);
         setCallLog(m_callLog.get());
         if (!notice.isEmpty())
-            showMessage(notice);
+            showNotice(notice);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
     }
     try {
         m_contacts = std::make_unique<ContactsStore>(store.dataDir, store.iniFilePath);
         const QString notice = m_contacts->loadContacts();
         setContactsStore(m_contacts.get());
         if (!notice.isEmpty())
-            showMessage(notice);
+            showNotice(notice);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
     }
 }
 
@@ -86,6 +87,22 @@ void WidgetShell::showError(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (!messageBoxesScripted())
         QMessageBox::critical(m_window, QString::fromLatin1(kBrandName), text);
+}
+
+void WidgetShell::showNotice(const QString& text) {
+    tellWithoutWaiting(QMessageBox::Information, text);
+}
+
+void WidgetShell::tellWithoutWaiting(QMessageBox::Icon icon, const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    appendTestRecord(QStringLiteral("notice: ") + text);
+    if (messageBoxesScripted())
+        return;
+    auto* box =
+        new QMessageBox(icon, QString::fromLatin1(kBrandName), text, QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool WidgetShell::createMainWindow() {

@@ -120,3 +120,40 @@ TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
         << result.errors.toStdString();
     EXPECT_EQ(copy.sockets(), 0);
 }
+
+TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
+    Copy copy(root, QStringLiteral("a"));
+    // Longer than a local socket's name may be.
+    const QString runtime = root.filePath(QString(120, u'r'));
+    QDir().mkpath(runtime);
+    copy.variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    copy.launch();
+    ASSERT_TRUE(
+        waitFor([&] { return !copy.records().filter(QStringLiteral("notice: ")).isEmpty(); }));
+    const QStringList notices = copy.records().filter(QStringLiteral("notice: "));
+    ASSERT_EQ(notices.size(), 1) << copy.records().join(u'|').toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("cannot reach this one")));
+}
+
+TEST_F(Startup, DamagedStoresAreToldWithoutHoldingBackTheEngine) {
+    for (const char* file : {"Contacts.xml", "call_log.db"}) {
+        SCOPED_TRACE(file);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"));
+        QFile damaged(copy.dir + u'/' + QString::fromLatin1(file));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+        damaged.close();
+        // Unscripted: a message box that waited for a click would hold the start.
+        copy.variables.insert(QStringLiteral("TALLUX_TEST_ANSWERS"), QString());
+        copy.startOwner();
+
+        // Reply 0 only from a running engine.
+        EXPECT_EQ(copy.run({QStringLiteral("probe")}).exitCode, 0);
+        const QStringList records = copy.records();
+        EXPECT_TRUE(records.contains(QStringLiteral("command: probe")))
+            << records.join(u'|').toStdString();
+        EXPECT_EQ(records.filter(QStringLiteral("notice: ")).size(), 1)
+            << records.join(u'|').toStdString();
+    }
+}

@@ -14,6 +14,7 @@ class FakeShell : public AppShell {
 public:
     bool askYesNo(const QString&, bool) override { return false; }
     void showError(const QString& text) override { errors << text; }
+    void showNotice(const QString& text) override { notices << text; }
     bool createMainWindow() override { return true; }
     void showMainWindow() override {}
     void raiseMainWindow() override { ++raises; }
@@ -28,6 +29,7 @@ public:
     int raises = 0;
     QStringList commands;
     QStringList errors;
+    QStringList notices;
 };
 
 QByteArray utf16(const QString& text, bool terminator = true) {
