@@ -4,7 +4,7 @@
 // user, so copies at other paths and other users' copies never see it. Only
 // peers running as the same user are served.
 //
-// Messages (all synchronous for the sender):
+// Messages (all synchronous for the sender, any number on one connection):
 //   data   a tag and a payload; the owner answers with a 32-bit reply
 //   raise  show the owner's main window and bring it to the front
 //   close  the owner shuts down completely, then answers
@@ -69,7 +69,8 @@ public:
 private:
     void accept();
     void serve(QLocalSocket* socket);
-    QLocalServer m_server;
+    void awaitNextMessage(QLocalSocket* socket);
+    QLocalServer m_server{this};
 };
 
 } // namespace tallux

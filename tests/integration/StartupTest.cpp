@@ -2,6 +2,8 @@
 // start roles, hand-over between two starts, close and reset.
 #include "support/ProgramCopy.h"
 
+#include <algorithm>
+
 using namespace tallux::testing;
 
 namespace {
@@ -119,6 +121,30 @@ TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
         result.errors.contains(QStringLiteral("Failed to open file for writing ") + copy.ini))
         << result.errors.toStdString();
     EXPECT_EQ(copy.sockets(), 0);
+}
+
+namespace {
+
+// A name server the stack cannot take: every engine start fails.
+const QString kEngineCannotStart = QStringLiteral("dnsSrv=1\r\ndnsSrvNs=no..such..host\r\n");
+
+bool hasCommand(const QStringList& records) {
+    return std::any_of(records.begin(), records.end(),
+                       [](const QString& line) { return line.startsWith(u"command:"); });
+}
+
+} // namespace
+
+TEST_F(Startup, HandOverRefusedByAnOwnerWithoutEngineRaisesItsWindow) {
+    Copy copy(root, QStringLiteral("a"), kEngineCannotStart);
+    // Unscripted: the owner waits in its real retry question, engine down.
+    copy.variables.insert(QStringLiteral("TALLUX_TEST_ANSWERS"), QString());
+    copy.startOwner();
+
+    EXPECT_EQ(copy.run({QStringLiteral("200")}).exitCode, 0);
+    const QStringList records = copy.records();
+    EXPECT_TRUE(records.contains(QStringLiteral("raise"))) << records.join(u'|').toStdString();
+    EXPECT_FALSE(hasCommand(records)) << records.join(u'|').toStdString();
 }
 
 TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
