@@ -19,7 +19,7 @@ public:
 
     // Creates the main window and its hidden companions; false on failure.
     virtual bool createMainWindow() = 0;
-    // Shows the main window unless it decided to start hidden, and focuses it.
+    // Shows the main window and focuses it (not called when starting hidden).
     virtual void showMainWindow() = 0;
     virtual void raiseMainWindow() = 0;
     // The window releases its resources, the tray icon and the translation.

@@ -121,14 +121,23 @@ int CcorvifonApp::runOwner() {
     m_ownsWindow = true;
     if (!m_serverProblem.isEmpty())
         m_shell.showNotice(m_serverProblem);
-    m_shell.showMainWindow();
+    // The autostart entry passes "/minimized": it is no command to run.
+    const bool startHidden = (m_tail == u"/minimized" && !m_store.firstRun) || m_store.minimized;
+    if (m_tail == u"/minimized")
+        m_tail.clear();
+    if (!startHidden)
+        m_shell.showMainWindow();
     m_shell.startEngine();
+    if (m_shutDown) // the engine start was cancelled: the exit order has run
+        return 0;
     if (!m_tail.isEmpty()) {
         m_shell.handleCommandLine(m_tail);
         m_tail.clear();
     }
+    if (m_shutDown) // the command ended the program
+        return 0;
     m_shell.startAccounts();
-    if (m_shutDown) // the engine start was cancelled or a command ended the program
+    if (m_shutDown)
         return 0;
     return QCoreApplication::exec();
 }

@@ -5,8 +5,9 @@
 //                            from this list (then No) and no message box is
 //                            shown; errors go to standard error only
 //   TALLUX_TEST_COMMAND_LOG  file that receives one line per executed command
-//                            line ("command: "), per raise request ("raise")
-//                            and per start-up notice ("notice: ")
+//                            line ("command: "), per raise request ("raise"),
+//                            per start-up notice ("notice: ") and when the
+//                            main window is shown at start ("shown")
 //   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
 //                            without a sound card)
 #include <QString>

@@ -107,6 +107,8 @@ void WidgetShell::tellWithoutWaiting(QMessageBox::Icon icon, const QString& text
 
 bool WidgetShell::createMainWindow() {
     loadInterfaceTranslation();
+    // The levels were first read before the settings were loaded.
+    m_levels.reload();
     m_window = new MainWindow;
     m_window->onCloseRequested = [this] {
         if (onCloseRequested)
@@ -132,8 +134,10 @@ bool WidgetShell::createMainWindow() {
 }
 
 void WidgetShell::showMainWindow() {
-    if (m_window && !settingsStore().minimized)
-        m_window->show();
+    if (!m_window)
+        return;
+    m_window->show();
+    appendTestRecord(QStringLiteral("shown"));
 }
 
 void WidgetShell::raiseMainWindow() {

@@ -22,17 +22,18 @@ TEST_F(Startup, SecondStartHandsItsCommandLineToTheOwner) {
     EXPECT_EQ(copy.run({QStringLiteral("tel:+49 30 1234")}).exitCode, 0);
     EXPECT_EQ(copy.run({QStringLiteral("hello"), QStringLiteral("world")}).exitCode, 0);
     // Executed by the owner (reply 0), so the sender raised nothing.
-    EXPECT_EQ(copy.records(), QStringList({QStringLiteral("command: \"tel:+49 30 1234\""),
-                                           QStringLiteral("command: hello world")}));
+    EXPECT_EQ(copy.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: \"tel:+49 30 1234\""),
+                           QStringLiteral("command: hello world")}));
 
     EXPECT_EQ(copy.run({}).exitCode, 0);
-    EXPECT_EQ(copy.records().value(2), QStringLiteral("raise"));
+    EXPECT_EQ(copy.records().value(3), QStringLiteral("raise"));
 
     EXPECT_EQ(copy.run({QStringLiteral("/minimized")}).exitCode, 0);
-    EXPECT_EQ(copy.records().size(), 3) << "a start with /minimized changes nothing";
+    EXPECT_EQ(copy.records().size(), 4) << "a start with /minimized changes nothing";
 
     EXPECT_EQ(copy.run({QStringLiteral("/answer")}).exitCode, 0);
-    EXPECT_EQ(copy.records().value(3), QStringLiteral("command: /answer"));
+    EXPECT_EQ(copy.records().value(4), QStringLiteral("command: /answer"));
 }
 
 TEST_F(Startup, ExitClosesTheOwnerWhichSavesItsSettingsFirst) {
@@ -107,8 +108,10 @@ TEST_F(Startup, CopiesAtDifferentPathsDoNotSeeEachOther) {
 
     EXPECT_EQ(a.run({QStringLiteral("for-a")}).exitCode, 0);
     EXPECT_EQ(b.run({QStringLiteral("for-b")}).exitCode, 0);
-    EXPECT_EQ(a.records(), QStringList(QStringLiteral("command: for-a")));
-    EXPECT_EQ(b.records(), QStringList(QStringLiteral("command: for-b")));
+    EXPECT_EQ(a.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: for-a")}));
+    EXPECT_EQ(b.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: for-b")}));
 }
 
 TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
@@ -147,6 +150,53 @@ TEST_F(Startup, HandOverRefusedByAnOwnerWithoutEngineRaisesItsWindow) {
     EXPECT_FALSE(hasCommand(records)) << records.join(u'|').toStdString();
 }
 
+TEST_F(Startup, CancelledEngineStartRunsNoStartUpCommand) {
+    Copy copy(root, QStringLiteral("a"), kEngineCannotStart);
+    EXPECT_EQ(copy.run({QStringLiteral("200")}, QStringLiteral("no")).exitCode, 0);
+    EXPECT_FALSE(hasCommand(copy.records())) << copy.records().join(u'|').toStdString();
+    EXPECT_EQ(copy.sockets(), 0);
+}
+
+TEST_F(Startup, MinimizedStartsHiddenAndIsNeverACommand) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString settings;
+        bool firstRun;
+        bool shown;
+    } cases[] = {
+        {"autostart", {QStringLiteral("/minimized")}, {}, false, false},
+        {"autostart on the first run", {QStringLiteral("/minimized")}, {}, true, true},
+        {"setting", {}, QStringLiteral("minimized=1\r\n"), false, false},
+        {"plain start", {}, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"), c.settings);
+        if (c.firstRun)
+            QFile::remove(copy.ini);
+        copy.startOwner(c.arguments);
+        // Answered only once the start sequence is through.
+        EXPECT_EQ(copy.run({QStringLiteral("probe")}).exitCode, 0);
+        QStringList expected(QStringLiteral("command: probe"));
+        if (c.shown)
+            expected.prepend(QStringLiteral("shown"));
+        EXPECT_EQ(copy.records(), expected);
+    }
+}
+
+TEST_F(Startup, SavedLevelsAreUsedAndStepped) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("volumeInput=40\r\nvolumeOutput=30\r\n"));
+    copy.startOwner();
+    copy.run({QStringLiteral("corv:micdown")});
+    copy.run({QStringLiteral("corv:speakup")});
+    copy.run({QStringLiteral("/exit")});
+    const QString ini = iniText(copy.ini);
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nvolumeInput=35\r\n"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nvolumeOutput=35\r\n"))) << ini.toStdString();
+}
+
 TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
     Copy copy(root, QStringLiteral("a"));
     // Longer than a local socket's name may be.
@@ -154,8 +204,7 @@ TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
     QDir().mkpath(runtime);
     copy.variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     copy.launch();
-    ASSERT_TRUE(
-        waitFor([&] { return !copy.records().filter(QStringLiteral("notice: ")).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return copy.records().contains(QStringLiteral("shown")); }));
     const QStringList notices = copy.records().filter(QStringLiteral("notice: "));
     ASSERT_EQ(notices.size(), 1) << copy.records().join(u'|').toStdString();
     EXPECT_TRUE(notices[0].contains(QStringLiteral("cannot reach this one")));
