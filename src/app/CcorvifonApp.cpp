@@ -195,7 +195,7 @@ bool CcorvifonApp::event(QEvent* e) {
     return QObject::event(e);
 }
 
-void CcorvifonApp::shutdown() {
+void CcorvifonApp::shutdown(int exitStatus) {
     if (m_shutDown)
         return;
     m_shutDown = true;
@@ -206,7 +206,14 @@ void CcorvifonApp::shutdown() {
             QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
     if (m_ownsWindow)
         m_shell.destroyMainWindow();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitStatus);
+}
+
+void CcorvifonApp::endAfterError() {
+    if (m_ownsWindow)
+        shutdown(1);
+    // Also when the error interrupted an exit order already under way.
+    QCoreApplication::exit(1);
 }
 
 } // namespace tallux

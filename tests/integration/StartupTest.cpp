@@ -197,6 +197,31 @@ TEST_F(Startup, SavedLevelsAreUsedAndStepped) {
     EXPECT_TRUE(ini.contains(QStringLiteral("\r\nvolumeOutput=35\r\n"))) << ini.toStdString();
 }
 
+TEST_F(Startup, ExceptionInAHandlerEndsInTheExitOrderWithStatus1) {
+    struct Case {
+        const char* name;
+        bool atStart; // the start-up command line, else a second start's
+    } cases[] = {{"start-up command line", true}, {"hand-over", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"));
+        copy.variables.insert(QStringLiteral("TALLUX_TEST_THROW_ON"), QStringLiteral("fail"));
+        QProcess* owner =
+            c.atStart ? copy.launch({QStringLiteral("fail")}, true) : copy.startOwner({}, true);
+        if (!c.atStart)
+            copy.run({QStringLiteral("fail")});
+        ASSERT_TRUE(owner->waitForFinished(15000));
+        EXPECT_EQ(owner->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(owner->exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(owner->readAllStandardError())
+                        .contains(QStringLiteral("Test failure in the command line fail")));
+        // Saved in the exit order.
+        EXPECT_TRUE(iniText(copy.ini).contains(QStringLiteral("\r\nsingleMode=0\r\n")));
+        EXPECT_EQ(copy.sockets(), 0);
+    }
+}
+
 TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
     Copy copy(root, QStringLiteral("a"));
     // Longer than a local socket's name may be.
