@@ -11,11 +11,22 @@
 namespace {
 
 tallux::WidgetShell* g_shell = nullptr;
+tallux::CcorvifonApp* g_app = nullptr;
 
 void showFatal(const char* what) {
     const QString text = QString::fromLocal8Bit(what);
     if (g_shell)
         g_shell->showError(text);
+    else
+        std::fprintf(stderr, "%s\n", what);
+}
+
+// Shown, then the exit order runs (the engine's thread must be joined before
+// the process ends), and the process ends with status 1.
+void endAfterException(const char* what) {
+    showFatal(what);
+    if (g_app)
+        g_app->endAfterError();
 }
 
 // An exception that escapes an event handler ends the event loop with status 1
@@ -27,9 +38,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            showFatal(e.what());
+            endAfterException(e.what());
         } catch (...) {
-            showFatal("Unknown error");
+            endAfterException("Unknown error");
         }
         exit(1);
         return false;
@@ -53,19 +64,20 @@ int main(int argc, char** argv) {
 
     tallux::WidgetShell shell;
     g_shell = &shell;
+    tallux::CcorvifonApp app(shell, tallux::settingsStore());
+    g_app = &app;
+    shell.onCloseRequested = [&app] {
+        app.shutdown();
+    };
+    int status = 1;
     try {
-        tallux::CcorvifonApp app(shell, tallux::settingsStore());
-        shell.onCloseRequested = [&app] {
-            app.shutdown();
-        };
-        const int status =
-            app.run(application.arguments().mid(1), tallux::StoreEnvironment::fromSystem());
-        g_shell = nullptr;
-        return status;
+        status = app.run(application.arguments().mid(1), tallux::StoreEnvironment::fromSystem());
     } catch (const std::exception& e) {
-        showFatal(e.what());
+        endAfterException(e.what());
     } catch (...) {
-        showFatal("Unknown error");
+        endAfterException("Unknown error");
     }
-    return 1;
+    g_app = nullptr;
+    g_shell = nullptr;
+    return status;
 }

@@ -13,10 +13,13 @@ public:
     // A Yes/No question with the question icon; true for Yes.
     virtual bool askYesNo(const QString& text, bool noIsDefault) = 0;
     virtual void showError(const QString& text) = 0;
+    // Tells the user without waiting for an answer: start-up notices must not
+    // hold back the engine.
+    virtual void showNotice(const QString& text) = 0;
 
     // Creates the main window and its hidden companions; false on failure.
     virtual bool createMainWindow() = 0;
-    // Shows the main window unless it decided to start hidden, and focuses it.
+    // Shows the main window and focuses it (not called when starting hidden).
     virtual void showMainWindow() = 0;
     virtual void raiseMainWindow() = 0;
     // The window releases its resources, the tray icon and the translation.

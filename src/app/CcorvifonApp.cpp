@@ -112,29 +112,58 @@ void CcorvifonApp::handOver(RunningInstance& running) {
 }
 
 int CcorvifonApp::runOwner() {
-    if (!m_server.listen(m_store.exePath)) {
-        // Another copy started at the same moment and won: hand over to it.
-        if (auto running = RunningInstance::find(m_store.exePath)) {
-            if (m_tail != u"/minimized")
-                handOver(*running);
-            return 0;
-        }
-    }
+    if (!listenForHandOvers())
+        return 0;
     if (!m_shell.createMainWindow()) {
         m_shell.showError(QStringLiteral("Window creation failed. Error %1").arg(errno));
         return 1;
     }
     m_ownsWindow = true;
-    m_shell.showMainWindow();
+    if (!m_serverProblem.isEmpty())
+        m_shell.showNotice(m_serverProblem);
+    // The autostart entry passes "/minimized": it is no command to run.
+    const bool startHidden = (m_tail == u"/minimized" && !m_store.firstRun) || m_store.minimized;
+    if (m_tail == u"/minimized")
+        m_tail.clear();
+    if (!startHidden)
+        m_shell.showMainWindow();
     m_shell.startEngine();
+    if (m_shutDown) // the engine start was cancelled: the exit order has run
+        return 0;
     if (!m_tail.isEmpty()) {
         m_shell.handleCommandLine(m_tail);
         m_tail.clear();
     }
+    if (m_shutDown) // the command ended the program
+        return 0;
     m_shell.startAccounts();
-    if (m_shutDown) // the engine start was cancelled or a command ended the program
+    if (m_shutDown)
         return 0;
     return QCoreApplication::exec();
+}
+
+// False when another copy started at the same moment, won, and took the
+// command line.
+bool CcorvifonApp::listenForHandOvers() {
+    switch (m_server.listen(m_store.exePath)) {
+    case InstanceServer::ListenResult::Listening:
+        return true;
+    case InstanceServer::ListenResult::OwnerRunning:
+        if (auto running = RunningInstance::find(m_store.exePath)) {
+            if (m_tail != u"/minimized")
+                handOver(*running);
+            return false;
+        }
+        return true; // it has gone again
+    case InstanceServer::ListenResult::Failed:
+        // Every later start will become a copy of its own: say so, once.
+        m_serverProblem =
+            translate(QStringLiteral("Later starts of the program cannot reach this one (%1), so "
+                                     "each of them will run separately."))
+                .arg(m_server.errorString());
+        return true;
+    }
+    return true;
 }
 
 std::uint32_t CcorvifonApp::receiveHandOver(std::uint32_t tag, const QByteArray& payload) {
@@ -166,7 +195,7 @@ bool CcorvifonApp::event(QEvent* e) {
     return QObject::event(e);
 }
 
-void CcorvifonApp::shutdown() {
+void CcorvifonApp::shutdown(int exitStatus) {
     if (m_shutDown)
         return;
     m_shutDown = true;
@@ -177,7 +206,14 @@ void CcorvifonApp::shutdown() {
             QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
     if (m_ownsWindow)
         m_shell.destroyMainWindow();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitStatus);
+}
+
+void CcorvifonApp::endAfterError() {
+    if (m_ownsWindow)
+        shutdown(1);
+    // Also when the error interrupted an exit order already under way.
+    QCoreApplication::exit(1);
 }
 
 } // namespace tallux

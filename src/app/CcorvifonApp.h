@@ -32,8 +32,12 @@ public:
     // this runs the event loop until the main window is gone.
     int run(const QStringList& argumentsWithoutProgram, const StoreEnvironment& environment);
 
-    // The exit order: engine, settings file, windows, event loop. Safe to call twice.
-    void shutdown();
+    // The exit order: engine, settings file, windows, event loop, which then
+    // ends with `exitStatus`. Safe to call twice.
+    void shutdown(int exitStatus = 0);
+    // An exception escaped the start sequence or an event handler and was
+    // shown: the owner still stops in the exit order; the process ends with 1.
+    void endAfterError();
 
     // The owner's answer to a hand-over (tags and replies of the protocol).
     std::uint32_t receiveHandOver(std::uint32_t tag, const QByteArray& payload);
@@ -47,11 +51,13 @@ private:
     int resetUserData(bool ask, RunningInstance* running);
     void handOver(RunningInstance& running);
     int runOwner();
+    bool listenForHandOvers();
 
     AppShell& m_shell;
     SettingsStore& m_store;
     QString m_tail;
     InstanceServer m_server;
+    QString m_serverProblem; // why later starts cannot hand over to this one
     bool m_ownsWindow = false;
     bool m_shutDown = false;
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,19 +127,28 @@ InstanceServer::~InstanceServer() {
     stop();
 }
 
-bool InstanceServer::listen(const QString& exePath) {
+InstanceServer::ListenResult InstanceServer::listen(const QString& exePath) {
     const QString path = instanceSocketPath(exePath);
-    if (m_server.listen(path))
-        return true;
-    if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file left by an owner that died: nobody answers on it.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(kConnectTimeoutMs))
-        return false;
-    QLocalServer::removeServer(path);
-    return m_server.listen(path);
+    if (!m_server.listen(path)) {
+        if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+            // A socket file left by an owner that died: nobody answers on it.
+            QLocalSocket probe;
+            probe.connectToServer(path);
+            if (probe.waitForConnected(kConnectTimeoutMs))
+                return ListenResult::OwnerRunning;
+            QLocalServer::removeServer(path);
+            m_server.listen(path);
+        }
+    }
+    if (m_server.isListening())
+        return ListenResult::Listening;
+    qWarning("Later starts cannot hand over to this one: %s on %s",
+             qPrintable(m_server.errorString()), qPrintable(path));
+    return ListenResult::Failed;
+}
+
+QString InstanceServer::errorString() const {
+    return m_server.errorString();
 }
 
 void InstanceServer::stop() {
@@ -153,15 +163,16 @@ void InstanceServer::accept() {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
-        if (socket->bytesAvailable() > 0)
-            serve(socket);
+        awaitNextMessage(socket);
     }
 }
 
 void InstanceServer::serve(QLocalSocket* socket) {
-    // One message per connection; the sender waits for its reply.
+    // One message at a time; the sender waits for its reply before the next.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    // A handler may run events (a message box): a sender that dies meanwhile
+    // takes its connection object with it.
+    const QPointer<QLocalSocket> connection(socket);
     constexpr int timeoutMs = 2000;
     char kind = 0;
     if (!readExactly(socket, &kind, 1, timeoutMs)) {
@@ -198,9 +209,30 @@ void InstanceServer::serve(QLocalSocket* socket) {
             onClose();
         reply = 0;
     }
+    if (!connection)
+        return;
     socket->write(encodeReply(reply));
     socket->waitForBytesWritten(timeoutMs);
-    socket->disconnectFromServer();
+    if (kind == kClose || !m_server.isListening()) {
+        socket->disconnectFromServer();
+        return;
+    }
+    // A refused command is followed by a raise on the same connection.
+    awaitNextMessage(socket);
+}
+
+void InstanceServer::awaitNextMessage(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
+    // Bytes that arrived while the reply was written announced themselves to nobody.
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(
+            socket,
+            [this, socket] {
+                if (socket->bytesAvailable() > 0)
+                    serve(socket);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace tallux

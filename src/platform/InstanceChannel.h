@@ -4,7 +4,7 @@
 // user, so copies at other paths and other users' copies never see it. Only
 // peers running as the same user are served.
 //
-// Messages (all synchronous for the sender):
+// Messages (all synchronous for the sender, any number on one connection):
 //   data   a tag and a payload; the owner answers with a 32-bit reply
 //   raise  show the owner's main window and bring it to the front
 //   close  the owner shuts down completely, then answers
@@ -52,8 +52,13 @@ public:
     explicit InstanceServer(QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    // Starts listening; false when another owner already listens for this path.
-    bool listen(const QString& exePath);
+    enum class ListenResult {
+        Listening,
+        OwnerRunning, // another owner already listens for this path
+        Failed,       // any other reason; errorString() says which
+    };
+    ListenResult listen(const QString& exePath);
+    QString errorString() const;
     void stop();
 
     std::function<std::uint32_t(std::uint32_t tag, const QByteArray& payload)> onData;
@@ -64,7 +69,8 @@ public:
 private:
     void accept();
     void serve(QLocalSocket* socket);
-    QLocalServer m_server;
+    void awaitNextMessage(QLocalSocket* socket);
+    QLocalServer m_server{this};
 };
 
 } // namespace tallux

@@ -72,6 +72,7 @@ void runLevelAction(DialPadLevels& levels, const LevelWord& entry) {
 
 void CommandProcessor::handleCommandLine(const QString& text) {
     appendTestRecord(QStringLiteral("command: ") + text);
+    throwIfTestAsks(text);
     if (!m_target)
         return;
     QString line = text.trimmed();

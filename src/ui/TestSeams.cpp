@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace tallux {
 
 bool messageBoxesScripted() {
@@ -30,6 +32,12 @@ void appendTestRecord(const QString& line) {
 
 bool soundDevicesDisabled() {
     return qEnvironmentVariableIsSet("TALLUX_TEST_NO_SOUND");
+}
+
+void throwIfTestAsks(const QString& commandLine) {
+    const QString trigger = qEnvironmentVariable("TALLUX_TEST_THROW_ON");
+    if (!trigger.isEmpty() && commandLine == trigger)
+        throw std::runtime_error("Test failure in the command line " + commandLine.toStdString());
 }
 
 } // namespace tallux

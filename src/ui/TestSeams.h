@@ -5,9 +5,13 @@
 //                            from this list (then No) and no message box is
 //                            shown; errors go to standard error only
 //   TALLUX_TEST_COMMAND_LOG  file that receives one line per executed command
-//                            line and per raise request
+//                            line ("command: "), per raise request ("raise"),
+//                            per start-up notice ("notice: ") and when the
+//                            main window is shown at start ("shown")
 //   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
 //                            without a sound card)
+//   TALLUX_TEST_THROW_ON     a command line equal to this text throws from
+//                            the interpreter, as a failing handler would
 #include <QString>
 
 #include <optional>
@@ -19,5 +23,7 @@ bool messageBoxesScripted();
 std::optional<bool> nextScriptedAnswer();
 void appendTestRecord(const QString& line);
 bool soundDevicesDisabled();
+// Throws std::runtime_error when `commandLine` is the text of TALLUX_TEST_THROW_ON.
+void throwIfTestAsks(const QString& commandLine);
 
 } // namespace tallux

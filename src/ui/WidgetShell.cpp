@@ -49,7 +49,8 @@ WidgetShell::~WidgetShell() {
 }
 
 // The call log and the contacts open with the window, so that calls are
-// logged and callers named before their tabs exist.
+// logged and callers named before their tabs exist. What went wrong is told
+// without waiting: the engine starts after this.
 void WidgetShell::openDataStores() {
     const SettingsStore& store = settingsStore();
     try {
@@ -57,18 +58,18 @@ void WidgetShell::openDataStores() {
         m_callLog = CallLog::open(store.dataDir, store.iniFilePath, &notice);
         setCallLog(m_callLog.get());
         if (!notice.isEmpty())
-            showMessage(notice);
+            showNotice(notice);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
     }
     try {
         m_contacts = std::make_unique<ContactsStore>(store.dataDir, store.iniFilePath);
         const QString notice = m_contacts->loadContacts();
         setContactsStore(m_contacts.get());
         if (!notice.isEmpty())
-            showMessage(notice);
+            showNotice(notice);
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
     }
 }
 
@@ -88,8 +89,26 @@ void WidgetShell::showError(const QString& text) {
         QMessageBox::critical(m_window, QString::fromLatin1(kBrandName), text);
 }
 
+void WidgetShell::showNotice(const QString& text) {
+    tellWithoutWaiting(QMessageBox::Information, text);
+}
+
+void WidgetShell::tellWithoutWaiting(QMessageBox::Icon icon, const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    appendTestRecord(QStringLiteral("notice: ") + text);
+    if (messageBoxesScripted())
+        return;
+    auto* box =
+        new QMessageBox(icon, QString::fromLatin1(kBrandName), text, QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool WidgetShell::createMainWindow() {
     loadInterfaceTranslation();
+    // The levels were first read before the settings were loaded.
+    m_levels.reload();
     m_window = new MainWindow;
     m_window->onCloseRequested = [this] {
         if (onCloseRequested)
@@ -115,8 +134,10 @@ bool WidgetShell::createMainWindow() {
 }
 
 void WidgetShell::showMainWindow() {
-    if (m_window && !settingsStore().minimized)
-        m_window->show();
+    if (!m_window)
+        return;
+    m_window->show();
+    appendTestRecord(QStringLiteral("shown"));
 }
 
 void WidgetShell::raiseMainWindow() {

@@ -8,6 +8,7 @@
 #include "ui/DialPadLevels.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -37,6 +38,7 @@ public:
 
     bool askYesNo(const QString& text, bool noIsDefault) override;
     void showError(const QString& text) override;
+    void showNotice(const QString& text) override;
     bool createMainWindow() override;
     void showMainWindow() override;
     void raiseMainWindow() override;
@@ -101,6 +103,8 @@ public:
 
 private:
     void openDataStores();
+    // A message box that does not wait for its click: the start goes on.
+    void tellWithoutWaiting(QMessageBox::Icon icon, const QString& text);
     void raiseWindow();
 
     QPointer<MainWindow> m_window;

@@ -2,6 +2,8 @@
 // start roles, hand-over between two starts, close and reset.
 #include "support/ProgramCopy.h"
 
+#include <algorithm>
+
 using namespace tallux::testing;
 
 namespace {
@@ -20,17 +22,18 @@ TEST_F(Startup, SecondStartHandsItsCommandLineToTheOwner) {
     EXPECT_EQ(copy.run({QStringLiteral("tel:+49 30 1234")}).exitCode, 0);
     EXPECT_EQ(copy.run({QStringLiteral("hello"), QStringLiteral("world")}).exitCode, 0);
     // Executed by the owner (reply 0), so the sender raised nothing.
-    EXPECT_EQ(copy.records(), QStringList({QStringLiteral("command: \"tel:+49 30 1234\""),
-                                           QStringLiteral("command: hello world")}));
+    EXPECT_EQ(copy.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: \"tel:+49 30 1234\""),
+                           QStringLiteral("command: hello world")}));
 
     EXPECT_EQ(copy.run({}).exitCode, 0);
-    EXPECT_EQ(copy.records().value(2), QStringLiteral("raise"));
+    EXPECT_EQ(copy.records().value(3), QStringLiteral("raise"));
 
     EXPECT_EQ(copy.run({QStringLiteral("/minimized")}).exitCode, 0);
-    EXPECT_EQ(copy.records().size(), 3) << "a start with /minimized changes nothing";
+    EXPECT_EQ(copy.records().size(), 4) << "a start with /minimized changes nothing";
 
     EXPECT_EQ(copy.run({QStringLiteral("/answer")}).exitCode, 0);
-    EXPECT_EQ(copy.records().value(3), QStringLiteral("command: /answer"));
+    EXPECT_EQ(copy.records().value(4), QStringLiteral("command: /answer"));
 }
 
 TEST_F(Startup, ExitClosesTheOwnerWhichSavesItsSettingsFirst) {
@@ -105,8 +108,10 @@ TEST_F(Startup, CopiesAtDifferentPathsDoNotSeeEachOther) {
 
     EXPECT_EQ(a.run({QStringLiteral("for-a")}).exitCode, 0);
     EXPECT_EQ(b.run({QStringLiteral("for-b")}).exitCode, 0);
-    EXPECT_EQ(a.records(), QStringList(QStringLiteral("command: for-a")));
-    EXPECT_EQ(b.records(), QStringList(QStringLiteral("command: for-b")));
+    EXPECT_EQ(a.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: for-a")}));
+    EXPECT_EQ(b.records(),
+              QStringList({QStringLiteral("shown"), QStringLiteral("command: for-b")}));
 }
 
 TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
@@ -119,4 +124,136 @@ TEST_F(Startup, UnwritableSettingsFileEndsWithStatus1) {
         result.errors.contains(QStringLiteral("Failed to open file for writing ") + copy.ini))
         << result.errors.toStdString();
     EXPECT_EQ(copy.sockets(), 0);
+}
+
+namespace {
+
+// A name server the stack cannot take: every engine start fails.
+const QString kEngineCannotStart = QStringLiteral("dnsSrv=1\r\ndnsSrvNs=no..such..host\r\n");
+
+bool hasCommand(const QStringList& records) {
+    return std::any_of(records.begin(), records.end(),
+                       [](const QString& line) { return line.startsWith(u"command:"); });
+}
+
+} // namespace
+
+TEST_F(Startup, HandOverRefusedByAnOwnerWithoutEngineRaisesItsWindow) {
+    Copy copy(root, QStringLiteral("a"), kEngineCannotStart);
+    // Unscripted: the owner waits in its real retry question, engine down.
+    copy.variables.insert(QStringLiteral("TALLUX_TEST_ANSWERS"), QString());
+    copy.startOwner();
+
+    EXPECT_EQ(copy.run({QStringLiteral("200")}).exitCode, 0);
+    const QStringList records = copy.records();
+    EXPECT_TRUE(records.contains(QStringLiteral("raise"))) << records.join(u'|').toStdString();
+    EXPECT_FALSE(hasCommand(records)) << records.join(u'|').toStdString();
+}
+
+TEST_F(Startup, CancelledEngineStartRunsNoStartUpCommand) {
+    Copy copy(root, QStringLiteral("a"), kEngineCannotStart);
+    EXPECT_EQ(copy.run({QStringLiteral("200")}, QStringLiteral("no")).exitCode, 0);
+    EXPECT_FALSE(hasCommand(copy.records())) << copy.records().join(u'|').toStdString();
+    EXPECT_EQ(copy.sockets(), 0);
+}
+
+TEST_F(Startup, MinimizedStartsHiddenAndIsNeverACommand) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString settings;
+        bool firstRun;
+        bool shown;
+    } cases[] = {
+        {"autostart", {QStringLiteral("/minimized")}, {}, false, false},
+        {"autostart on the first run", {QStringLiteral("/minimized")}, {}, true, true},
+        {"setting", {}, QStringLiteral("minimized=1\r\n"), false, false},
+        {"plain start", {}, {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"), c.settings);
+        if (c.firstRun)
+            QFile::remove(copy.ini);
+        copy.startOwner(c.arguments);
+        // Answered only once the start sequence is through.
+        EXPECT_EQ(copy.run({QStringLiteral("probe")}).exitCode, 0);
+        QStringList expected(QStringLiteral("command: probe"));
+        if (c.shown)
+            expected.prepend(QStringLiteral("shown"));
+        EXPECT_EQ(copy.records(), expected);
+    }
+}
+
+TEST_F(Startup, SavedLevelsAreUsedAndStepped) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("volumeInput=40\r\nvolumeOutput=30\r\n"));
+    copy.startOwner();
+    copy.run({QStringLiteral("corv:micdown")});
+    copy.run({QStringLiteral("corv:speakup")});
+    copy.run({QStringLiteral("/exit")});
+    const QString ini = iniText(copy.ini);
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nvolumeInput=35\r\n"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("\r\nvolumeOutput=35\r\n"))) << ini.toStdString();
+}
+
+TEST_F(Startup, ExceptionInAHandlerEndsInTheExitOrderWithStatus1) {
+    struct Case {
+        const char* name;
+        bool atStart; // the start-up command line, else a second start's
+    } cases[] = {{"start-up command line", true}, {"hand-over", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"));
+        copy.variables.insert(QStringLiteral("TALLUX_TEST_THROW_ON"), QStringLiteral("fail"));
+        QProcess* owner =
+            c.atStart ? copy.launch({QStringLiteral("fail")}, true) : copy.startOwner({}, true);
+        if (!c.atStart)
+            copy.run({QStringLiteral("fail")});
+        ASSERT_TRUE(owner->waitForFinished(15000));
+        EXPECT_EQ(owner->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(owner->exitCode(), 1);
+        EXPECT_TRUE(QString::fromLocal8Bit(owner->readAllStandardError())
+                        .contains(QStringLiteral("Test failure in the command line fail")));
+        // Saved in the exit order.
+        EXPECT_TRUE(iniText(copy.ini).contains(QStringLiteral("\r\nsingleMode=0\r\n")));
+        EXPECT_EQ(copy.sockets(), 0);
+    }
+}
+
+TEST_F(Startup, UnusableHandOverSocketIsToldOnce) {
+    Copy copy(root, QStringLiteral("a"));
+    // Longer than a local socket's name may be.
+    const QString runtime = root.filePath(QString(120, u'r'));
+    QDir().mkpath(runtime);
+    copy.variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    copy.launch();
+    ASSERT_TRUE(waitFor([&] { return copy.records().contains(QStringLiteral("shown")); }));
+    const QStringList notices = copy.records().filter(QStringLiteral("notice: "));
+    ASSERT_EQ(notices.size(), 1) << copy.records().join(u'|').toStdString();
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("cannot reach this one")));
+}
+
+TEST_F(Startup, DamagedStoresAreToldWithoutHoldingBackTheEngine) {
+    for (const char* file : {"Contacts.xml", "call_log.db"}) {
+        SCOPED_TRACE(file);
+        QTemporaryDir folder;
+        Copy copy(folder, QStringLiteral("a"));
+        QFile damaged(copy.dir + u'/' + QString::fromLatin1(file));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, '\x5a'));
+        damaged.close();
+        // Unscripted: a message box that waited for a click would hold the start.
+        copy.variables.insert(QStringLiteral("TALLUX_TEST_ANSWERS"), QString());
+        copy.startOwner();
+
+        // Reply 0 only from a running engine.
+        EXPECT_EQ(copy.run({QStringLiteral("probe")}).exitCode, 0);
+        const QStringList records = copy.records();
+        EXPECT_TRUE(records.contains(QStringLiteral("command: probe")))
+            << records.join(u'|').toStdString();
+        EXPECT_EQ(records.filter(QStringLiteral("notice: ")).size(), 1)
+            << records.join(u'|').toStdString();
+    }
 }

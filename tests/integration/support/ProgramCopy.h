@@ -1,9 +1,12 @@
 #pragma once
 // One copy of the real executable in a portable folder of its own, started on
 // the offscreen platform with its own user folders.
+#include "../unit/QtPrinters.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -68,6 +71,8 @@ public:
         }
     }
 
+    // `answers` scripts the questions; `variables` then add to (or, with a
+    // null value, remove from) the environment.
     QProcessEnvironment environment(const QString& answers = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -78,20 +83,34 @@ public:
         env.insert(QStringLiteral("TALLUX_TEST_COMMAND_LOG"), log);
         // No sound card on test machines: the bridge keeps time by itself.
         env.insert(QStringLiteral("TALLUX_TEST_NO_SOUND"), QStringLiteral("1"));
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+            if (it.value().isNull())
+                env.remove(it.key());
+            else
+                env.insert(it.key(), it.value());
+        }
         return env;
     }
 
-    // Starts the owner and waits until it listens for a second start.
-    QProcess* startOwner() {
-        const int before = sockets();
+    // Starts a copy that stays running; its standard error is kept when
+    // `keepErrors` (read it with readAllStandardError), else passed on.
+    QProcess* launch(const QStringList& arguments = {}, bool keepErrors = false) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(exe, {});
+        if (!keepErrors)
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(exe, arguments);
         EXPECT_TRUE(process->waitForStarted());
-        EXPECT_TRUE(waitFor([&] { return sockets() > before; })) << "owner never listened";
         m_owners.push_back(std::move(process));
         return m_owners.back().get();
+    }
+
+    // Starts the owner and waits until it listens for a second start.
+    QProcess* startOwner(const QStringList& arguments = {}, bool keepErrors = false) {
+        const int before = sockets();
+        QProcess* process = launch(arguments, keepErrors);
+        EXPECT_TRUE(waitFor([&] { return sockets() > before; })) << "owner never listened";
+        return process;
     }
 
     struct Result {
@@ -117,6 +136,7 @@ public:
     }
 
     const QString dir, exe, ini, log, home;
+    QMap<QString, QString> variables;
 
 private:
     std::vector<std::unique_ptr<QProcess>> m_owners;
