@@ -17,6 +17,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     layout->addStretch();
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
+    // Status texts carry registrars' and peers' words: never markup.
+    m_status->setTextFormat(Qt::PlainText);
     layout->addWidget(m_status);
     resize(320, 480);
 }

@@ -1,11 +1,13 @@
 #include "ui/UpdateChecker.h"
 
 #include "sip/HttpRequest.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
 
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QUrl>
+
+#include <memory>
 
 namespace tallux {
 
@@ -20,13 +22,16 @@ void UpdateChecker::sendUpdateRequest(const QString& url) {
 bool UpdateChecker::askYesNo(const QString& title, const QString& text) {
     if (std::optional<bool> answer = nextScriptedAnswer())
         return *answer;
-    return QMessageBox::question(nullptr, title, text) == QMessageBox::Yes;
+    std::unique_ptr<QMessageBox> box(
+        createMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No));
+    box->setWindowTitle(title);
+    return box->exec() == QMessageBox::Yes;
 }
 
 void UpdateChecker::showInformation(const QString& text) {
     if (messageBoxesScripted())
         return;
-    QMessageBox::information(nullptr, QString::fromLatin1(kBrandName), text);
+    askMessageBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void UpdateChecker::openUrl(const QString& url) {

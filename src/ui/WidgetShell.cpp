@@ -13,6 +13,7 @@
 #include "sip/EngineEvents.h"
 #include "sip/HttpRequest.h"
 #include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
 #include "ui/UpdateChecker.h"
 #include "ui/WidgetTranslation.h"
@@ -76,17 +77,14 @@ void WidgetShell::openDataStores() {
 bool WidgetShell::askYesNo(const QString& text, bool noIsDefault) {
     if (std::optional<bool> answer = nextScriptedAnswer())
         return *answer;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kBrandName), text,
-                    QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(noIsDefault ? QMessageBox::No : QMessageBox::Yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Yes;
+    return askMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                         noIsDefault ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 void WidgetShell::showError(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (!messageBoxesScripted())
-        QMessageBox::critical(m_window, QString::fromLatin1(kBrandName), text);
+        askMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, m_window);
 }
 
 void WidgetShell::showNotice(const QString& text) {
@@ -98,11 +96,7 @@ void WidgetShell::tellWithoutWaiting(QMessageBox::Icon icon, const QString& text
     appendTestRecord(QStringLiteral("notice: ") + text);
     if (messageBoxesScripted())
         return;
-    auto* box =
-        new QMessageBox(icon, QString::fromLatin1(kBrandName), text, QMessageBox::Ok, m_window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    showMessageBoxWithoutWaiting(icon, text, m_window);
 }
 
 bool WidgetShell::createMainWindow() {
@@ -205,8 +199,8 @@ bool WidgetShell::mainWindowOnScreen() const {
 bool WidgetShell::askRetry(const QString& text) {
     if (std::optional<bool> answer = nextScriptedAnswer())
         return *answer;
-    return QMessageBox::warning(m_window, QString::fromLatin1(kBrandName), text,
-                                QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+    return askMessageBox(QMessageBox::Warning, text, QMessageBox::Retry | QMessageBox::Cancel,
+                         QMessageBox::Retry, m_window) == QMessageBox::Retry;
 }
 
 void WidgetShell::exitProgram() {
@@ -230,7 +224,7 @@ void WidgetShell::openUrl(const QString& url) {
 void WidgetShell::showMessage(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (!messageBoxesScripted())
-        QMessageBox::information(m_window, QString::fromLatin1(kBrandName), text);
+        askMessageBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, m_window);
 }
 
 } // namespace tallux
