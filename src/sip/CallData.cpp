@@ -41,11 +41,4 @@ bool isInConference(pjsua_call_id callId) {
     return data->inConference;
 }
 
-int enumCalls(pjsua_call_id* ids, unsigned capacity) {
-    unsigned count = capacity;
-    if (pjsua_enum_calls(ids, &count) != PJ_SUCCESS)
-        return 0;
-    return int(count);
-}
-
 } // namespace tallux

@@ -54,7 +54,4 @@ void attachCallData(pjsua_call_id callId, CallData* data);
 // True when the call's record marks it as a member of the local conference.
 bool isInConference(pjsua_call_id callId);
 
-// Enumerates the stack's calls (at most 32).
-int enumCalls(pjsua_call_id* ids, unsigned capacity = PJSUA_MAX_CALLS);
-
 } // namespace tallux

@@ -1,6 +1,7 @@
 #include "sip/CallInfo.h"
 
 #include "sip/Address.h"
+#include "sip/CallQueries.h"
 
 namespace tallux {
 
@@ -9,6 +10,13 @@ QString text(const pj_str_t& s) {
     return fromStackString(s.ptr, s.slen);
 }
 } // namespace
+
+std::optional<CallInfo> CallInfo::read(int callId) {
+    pjsua_call_info info;
+    if (!stackCallInfo(callId, info))
+        return std::nullopt;
+    return fromStack(info);
+}
 
 CallInfo CallInfo::fromStack(const pjsua_call_info& info) {
     CallInfo copy;

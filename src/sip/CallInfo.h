@@ -5,6 +5,7 @@
 
 #include <pjsua-lib/pjsua.h>
 
+#include <optional>
 #include <vector>
 
 namespace tallux {
@@ -45,6 +46,8 @@ struct CallInfo {
     int roundedDuration() const { return int(connectSeconds + (connectMilliseconds >= 500)); }
 
     static CallInfo fromStack(const pjsua_call_info& info);
+    // The call's information now; nullopt when there is no such call. Any thread.
+    static std::optional<CallInfo> read(int callId);
 };
 
 } // namespace tallux

@@ -3,7 +3,7 @@
 #include "app/Translate.h"
 #include "sip/Accounts.h"
 #include "sip/CallData.h"
-#include "sip/CallState.h"
+#include "sip/CallQuality.h"
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
 #include "sip/EngineState.h"

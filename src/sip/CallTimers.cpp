@@ -1,5 +1,7 @@
 #include "sip/CallTimers.h"
 
+#include "sip/Ringback.h"
+
 #include <QMetaObject>
 
 namespace tallux {

@@ -62,7 +62,6 @@ void onSharedToneIdle();
 void onDtmfQueueTimer(int callId);
 void onAutoAnswerTimer();
 void onForwardTimer();
-void onRingbackTimer();
 void onCallTimer();
 
 } // namespace tallux

@@ -1,6 +1,7 @@
 #include "sip/Dtmf.h"
 
 #include "app/SettingsStore.h"
+#include "devices/SoundDevice.h"
 #include "sip/CallData.h"
 #include "sip/CallOperations.h"
 #include "sip/CallTimers.h"
@@ -179,7 +180,7 @@ void sendDtmf(const QString& digits, int callId, bool silent) {
     const SettingsStore& store = settingsStore();
     if (callId < 0) {
         if (store.localDTMF) {
-            applySoundDevices();
+            openSoundDevice(soundDeviceNumbers().playback);
             playTones(-1, digits, false);
         }
         return;

@@ -5,6 +5,7 @@
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
 #include "sip/CallData.h"
+#include "sip/CallQueries.h"
 #include "sip/CallState.h"
 #include "sip/CallStatusLine.h"
 #include "sip/CallTabs.h"
@@ -15,6 +16,7 @@
 #include "sip/EngineLog.h"
 #include "sip/EngineUi.h"
 #include "sip/FallbackResponder.h"
+#include "sip/Ringback.h"
 #include "sip/StackCallbacks.h"
 #include "sip/Transports.h"
 
@@ -146,17 +148,15 @@ void endCallsBeforeStop() {
         deliverEngineEvents();
         QThread::msleep(5);
     }
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    const int count = enumCalls(ids);
-    for (int i = 0; i < count; ++i) {
+    forEachCall([](const pjsua_call_info& info) {
         pjsua_call* call = nullptr;
         pjsip_dialog* dialog = nullptr;
-        if (acquire_call("endCallsBeforeStop", ids[i], &call, &dialog) != PJ_SUCCESS)
-            continue;
+        if (acquire_call("endCallsBeforeStop", info.id, &call, &dialog) != PJ_SUCCESS)
+            return;
         if (call->inv)
             pjsip_inv_terminate(call->inv, PJSIP_SC_REQUEST_TERMINATED, PJ_TRUE);
         pjsip_dlg_dec_lock(dialog);
-    }
+    });
     deliverEngineEvents();
 }
 

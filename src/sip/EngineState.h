@@ -11,8 +11,6 @@ namespace tallux {
 // True from the moment the stack started until just before it is destroyed.
 extern std::atomic<bool> engineStarted;
 
-inline constexpr int kNoSoundDevice = -99;
-
 struct EngineState {
     int udpTransportId = -1;      // UDP for SIP accounts with transport "udp"
     int localUdpTransportId = -1; // UDP of the local account; may equal the one above
@@ -20,11 +18,6 @@ struct EngineState {
     int tlsTransportId = -1;
     int mainAccountId = -1;  // the active SIP account in the stack
     int localAccountId = -1; // the local (IP) account in the stack
-
-    // Sound devices chosen at start-up (the stack's default devices until then);
-    // kNoSoundDevice for both runs the conference bridge on its own clock.
-    int captureDevice = -1;  // PJMEDIA_AUD_DEFAULT_CAPTURE_DEV
-    int playbackDevice = -2; // PJMEDIA_AUD_DEFAULT_PLAYBACK_DEV
 
     int presenceState = 1; // 1 online, 2 away, 3 do not disturb
     bool presenceActive = false;

@@ -61,26 +61,21 @@ struct OtherCalls {
 
 OtherCalls otherCalls(pjsua_call_id callId, const ParsedUri& caller) {
     OtherCalls result;
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    const int count = enumCalls(ids);
-    for (int i = 0; i < count; ++i) {
-        pjsua_call_info other;
-        if (pjsua_call_get_info(ids[i], &other) != PJ_SUCCESS)
-            continue;
+    forEachCall([&](const pjsua_call_info& other) {
         // One record at a time, copied out, never locked across a stack call.
         QString identity;
         bool hungUp = false;
-        if (CallData* otherData = callDataOf(ids[i])) {
+        if (CallData* otherData = callDataOf(other.id)) {
             CallDataLock otherGuard(otherData->lock);
             identity = otherData->assertedIdentity;
             hungUp = otherData->hungUpLocally;
         }
-        if (ids[i] != callId &&
+        if (other.id != callId &&
             userAtDomain(remoteParty(text(other.remote_info), identity)) == userAtDomain(caller))
             result.sameCaller = true;
         if (!hungUp && other.state != PJSIP_INV_STATE_DISCONNECTED)
             ++result.active;
-    }
+    });
     return result;
 }
 
@@ -355,7 +350,7 @@ void onIncomingCall(const CallReport& report) {
     }
     bool waiting = false;
     bool done = false;
-    if (forwardNow && transferCall(3, {}, info.id))
+    if (forwardNow && forwardCall(info.id, {}))
         done = true;
     if (!done && answerNow && autoAnswer(info.id, false))
         done = true;
@@ -408,7 +403,7 @@ void onAutoAnswerTimer() {
 void onForwardTimer() {
     const int callId = callTimers().forwardCallId.exchange(-1);
     if (callId != -1)
-        transferCall(3, {}, callId);
+        forwardCall(callId, {});
 }
 
 } // namespace tallux

@@ -17,13 +17,6 @@ namespace tallux {
 
 namespace {
 
-std::optional<CallInfo> callInfo(pjsua_call_id callId) {
-    pjsua_call_info info;
-    if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
-        return std::nullopt;
-    return CallInfo::fromStack(info);
-}
-
 QString text(const pj_str_t& s) {
     return fromStackString(s.ptr, s.slen);
 }
@@ -38,7 +31,7 @@ void onCallTransferRequest(pjsua_call_id, const pj_str_t*, pjsip_status_code*,
 
 void onCallTransferStatus(pjsua_call_id callId, int, const pj_str_t* statusText, pj_bool_t,
                           pj_bool_t*) {
-    if (auto info = callInfo(callId))
+    if (auto info = CallInfo::read(callId))
         postEngineEvent(new TransferStatusEvent({std::move(*info), text(*statusText)}));
 }
 

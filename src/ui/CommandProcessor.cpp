@@ -99,7 +99,7 @@ bool CommandProcessor::runRemoteWord(const QString& word) {
     } else if (word == u"hold") {
         m_target->toggleHold();
     } else if (const auto number = textAfter(word, kTransferWord)) {
-        m_target->transferCall(0, *number);
+        m_target->transferCall(TransferMode::Blind, *number);
     } else {
         const auto entry = std::find_if(std::begin(kLevelWords), std::end(kLevelWords),
                                         [&](const LevelWord& e) { return word == e.word; });
@@ -166,7 +166,7 @@ void CommandProcessor::runCommandLine(QString text) {
         m_target->setPasswordOverride(*password);
     } else if (const auto number = textAfter(text, kTransferOption)) {
         if (!number->isEmpty())
-            m_target->transferCall(0, *number);
+            m_target->transferCall(TransferMode::Blind, *number);
     } else {
         dialFromCommand(text);
     }

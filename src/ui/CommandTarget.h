@@ -3,6 +3,8 @@
 // keeps the rules that are plain text; everything that needs the engine, the
 // settings or the windows goes through here. The main window implements it on
 // the call and account operations; tests record the calls. Window thread only.
+#include "sip/TransferCall.h"
+
 #include <QString>
 
 namespace tallux {
@@ -26,7 +28,7 @@ public:
     virtual void hangupOutgoing() = 0;
     virtual void toggleHold() = 0;
     // Transfers the current call (the call window's selected tab).
-    virtual void transferCall(int mode, const QString& number) = 0;
+    virtual void transferCall(TransferMode mode, const QString& number) = 0;
     // DTMF as the dial pad sends it (no force).
     virtual void sendDtmf(const QString& digits) = 0;
 

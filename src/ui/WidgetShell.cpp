@@ -4,6 +4,7 @@
 #include "data/CallLog.h"
 #include "data/CallRecording.h"
 #include "data/ContactsStore.h"
+#include "devices/SoundDevice.h"
 #include "platform/AddressWatcher.h"
 #include "platform/PowerEvents.h"
 #include "sip/Accounts.h"
@@ -29,7 +30,7 @@ namespace tallux {
 
 WidgetShell::WidgetShell() : m_levels(settingsStore()) {
     if (soundDevicesDisabled())
-        engineState().captureDevice = engineState().playbackDevice = kNoSoundDevice;
+        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
     m_commands.setTarget(this);
     m_commands.setLevels(&m_levels);
     m_levels.onApply = [this] {
@@ -304,7 +305,7 @@ void WidgetShell::toggleHold() {
     tallux::toggleHold();
 }
 
-void WidgetShell::transferCall(int mode, const QString& number) {
+void WidgetShell::transferCall(TransferMode mode, const QString& number) {
     tallux::transferCall(mode, number, currentCallId());
 }
 

@@ -80,7 +80,7 @@ public:
     void hangupIncoming() override;
     void hangupOutgoing() override;
     void toggleHold() override;
-    void transferCall(int mode, const QString& number) override;
+    void transferCall(TransferMode mode, const QString& number) override;
     void sendDtmf(const QString& digits) override;
     bool accountExists(int number) const override;
     int activeAccount() const override;

@@ -7,6 +7,7 @@
 
 #include "data/CallLog.h"
 #include "data/CallRecording.h"
+#include "devices/SoundDevice.h"
 #include "sip/CallOperations.h"
 #include "sip/CallTabs.h"
 #include "sip/CallUi.h"
@@ -70,7 +71,7 @@ protected:
         store.sourcePort = 5060;
         store.localDTMF = false;
         // No sound card here: the bridge keeps time by itself.
-        engineState().captureDevice = engineState().playbackDevice = kNoSoundDevice;
+        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
         // The stack's log of a failing case, kept outside the test's folder.
         if (const QByteArray path = qgetenv("TALLUX_TEST_STACK_LOG"); !path.isEmpty()) {
             store.enableLog = true;

@@ -223,7 +223,7 @@ TEST_F(CallTest, BlindTransferSendsReferOrTheFeatureCode) {
         processFor(300); // the media comes up
         const QString transferTo =
             featureCode ? QStringLiteral("300") : QStringLiteral("300@127.0.0.1");
-        EXPECT_TRUE(transferCall(0, transferTo, currentCallId()));
+        EXPECT_TRUE(transferCall(TransferMode::Blind, transferTo, currentCallId()));
         ASSERT_TRUE(processUntil(
             [&] {
                 const QString m = callee.messages();

@@ -1,6 +1,7 @@
 // The call rules that need no network: number patterns, the auto-answer
 // decision, the quality score and the text at the end of a call.
 #include "sip/CallInfo.h"
+#include "sip/CallQuality.h"
 #include "sip/CallState.h"
 #include "sip/IncomingCall.h"
 

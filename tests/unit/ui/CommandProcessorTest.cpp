@@ -32,8 +32,8 @@ public:
     void hangupIncoming() override { record(u"hangupIncoming"); }
     void hangupOutgoing() override { record(u"hangupOutgoing"); }
     void toggleHold() override { record(u"hold"); }
-    void transferCall(int mode, const QString& number) override {
-        record(u"transfer(%1,%2)", mode, number);
+    void transferCall(TransferMode mode, const QString& number) override {
+        record(u"transfer(%1,%2)", int(mode), number);
     }
     void sendDtmf(const QString& digits) override { record(u"dtmf(%1)", digits); }
     bool accountExists(int number) const override { return accounts.count(number) != 0; }

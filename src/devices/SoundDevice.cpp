@@ -1,0 +1,40 @@
+#include "devices/SoundDevice.h"
+
+#include <pjsua-lib/pjsua.h>
+
+namespace tallux {
+
+SoundDeviceNumbers& soundDeviceNumbers() {
+    static SoundDeviceNumbers numbers;
+    return numbers;
+}
+
+void openSoundDevice(int playback) {
+    const int capture = soundDeviceNumbers().capture;
+    if (capture == kNoSoundDevice && playback == kNoSoundDevice) {
+        pjsua_set_null_snd_dev();
+        return;
+    }
+    int currentCapture = 0;
+    int currentPlayback = 0;
+    if (pjsua_get_snd_dev(&currentCapture, &currentPlayback) == PJ_SUCCESS &&
+        currentCapture == capture && currentPlayback == playback)
+        return;
+    pjsua_snd_dev_param param;
+    pjsua_snd_dev_param_default(&param);
+    param.capture_dev = capture;
+    param.playback_dev = playback;
+    if (pjsua_set_snd_dev2(&param) != PJ_SUCCESS) {
+        param.mode |= PJSUA_SND_DEV_SPEAKER_ONLY;
+        pjsua_set_snd_dev2(&param);
+    }
+}
+
+void applyBridgeLevels(int speaker, int microphone) {
+    if (pjsua_get_state() != PJSUA_STATE_RUNNING)
+        return;
+    pjsua_conf_adjust_tx_level(0, float(speaker) / 100.0f);
+    pjsua_conf_adjust_rx_level(0, float(microphone) / 100.0f);
+}
+
+} // namespace tallux

@@ -1,0 +1,14 @@
+#pragma once
+// The call-duration limit (`autoHangUpTime`): a timer of the stack armed when
+// a call is confirmed; when it fires the call ends with a BYE that carries a
+// Warning header. Any thread; never called with the record locked.
+
+namespace tallux {
+
+struct CallData;
+
+void armDurationTimer(CallData& data, int callId);
+// Also while the stack stops (its reports of the last calls).
+void cancelDurationTimer(CallData& data);
+
+} // namespace tallux
