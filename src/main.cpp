@@ -1,7 +1,7 @@
 // The tallux executable: the application object on Qt Widgets.
-#include "app/CcorvifonApp.h"
+#include "app/Application.h"
 #include "app/SettingsStore.h"
-#include "ui/WidgetShell.h"
+#include "ui/ProgramShell.h"
 
 #include <QApplication>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-tallux::WidgetShell* g_shell = nullptr;
-tallux::CcorvifonApp* g_app = nullptr;
+tallux::ProgramShell* g_shell = nullptr;
+tallux::Application* g_app = nullptr;
 
 void showFatal(const char* what) {
     const QString text = QString::fromLocal8Bit(what);
@@ -62,13 +62,11 @@ int main(int argc, char** argv) {
     application.setApplicationVersion(QStringLiteral(TALLUX_VERSION));
     application.setQuitOnLastWindowClosed(false);
 
-    tallux::WidgetShell shell;
+    tallux::ProgramShell shell;
     g_shell = &shell;
-    tallux::CcorvifonApp app(shell, tallux::settingsStore());
+    tallux::Application app(shell, tallux::settingsStore());
     g_app = &app;
-    shell.onCloseRequested = [&app] {
-        app.shutdown();
-    };
+    shell.setCloseHandler([&app] { app.shutdown(); });
     int status = 1;
     try {
         status = app.run(application.arguments().mid(1), tallux::StoreEnvironment::fromSystem());

@@ -1,6 +1,6 @@
 #pragma once
 // The application core, below every other layer except the platform seam:
-//   CcorvifonApp   start-up roles (maintenance run, messenger, owner) and the
+//   Application   start-up roles (maintenance run, messenger, owner) and the
 //                  exit order, talking to the windows through AppShell
 //   SettingsStore  the settings file, the active and the local account
 //   Crypto         protection of stored passwords
@@ -12,7 +12,7 @@
 //   VendorSite     the project's web site address
 // Window thread only, unless a header says otherwise.
 #include "app/AppShell.h"
-#include "app/CcorvifonApp.h"
+#include "app/Application.h"
 #include "app/Crypto.h"
 #include "app/Events.h"
 #include "app/SettingsStore.h"

@@ -374,6 +374,44 @@ void switchAccount(int number) {
     registerAccount();
 }
 
+void reloadActiveAccount() {
+    SettingsStore& store = settingsStore();
+    if (engineState().mainAccountId >= 0)
+        removeAccount();
+    store.loadAccount(store.accountId, store.account);
+    registerAccount();
+    engineUi().updateTrayAndCallLogTab();
+}
+
+void storeAccountPassword(int number, const QString& password) {
+    SettingsStore& store = settingsStore();
+    AccountRecord record;
+    if (!store.loadAccount(number, record))
+        return;
+    record.password = password;
+    store.saveAccount(number, record);
+    if (number == store.accountId)
+        store.account.password = password;
+}
+
+DialReadiness dialReadiness() {
+    const SettingsStore& store = settingsStore();
+    const EngineState& state = engineState();
+    if (store.accountId < 1) {
+        if (accountValid(state.localAccountId))
+            return DialReadiness::Now;
+        return store.enableLocalAccount ? DialReadiness::Later : DialReadiness::Never;
+    }
+    if (accountValid(state.mainAccountId)) {
+        if (store.account.server.isEmpty())
+            return DialReadiness::Now;
+        pjsua_acc_info info;
+        if (pjsua_acc_get_info(state.mainAccountId, &info) == PJ_SUCCESS && info.status == 200)
+            return DialReadiness::Now;
+    }
+    return DialReadiness::Later;
+}
+
 int firstConfiguredAccount() {
     AccountRecord record;
     return settingsStore().loadAccount(1, record) ? 1 : 0;

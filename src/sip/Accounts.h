@@ -58,6 +58,20 @@ void setPresence(bool online, bool quiet);
 void switchAccount(int number);
 // The lowest account number whose section loads; 0 when there is none.
 int firstConfiguredAccount();
+// Removes the active account from the stack, loads it again from the
+// settings and adds it again (its password changed).
+void reloadActiveAccount();
+// Stores a password into account `number` (protected in the settings file),
+// and into the active account's record when it is the active one.
+void storeAccountPassword(int number, const QString& password);
+
+// Whether a number handed in from outside can be dialled at once.
+enum class DialReadiness {
+    Now,   // the active account (or the local account) can place the call
+    Later, // keep it as the pending dial target until the account registers
+    Never, // no account that could ever place it: drop it
+};
+DialReadiness dialReadiness();
 // Saves a SIP account (number 0 or below: a new number) and makes it active.
 void saveSipAccount(int number, const AccountRecord& record);
 void saveLocalAccount(const AccountRecord& record);

@@ -6,14 +6,46 @@
 namespace tallux {
 
 namespace {
-CallUi g_silent;
-CallUi* g_ui = &g_silent;
-} // namespace
 
-void CallUi::playSound(const QString&, bool once) {
-    if (once)
-        postEngineEvent(new PlaybackDoneEvent);
-}
+// Before the windows exist and after they are gone: nothing is shown, and a
+// sound played once ends at once, so nothing waits for it.
+class SilentCallUi final : public CallUi {
+public:
+    void callTabsChanged() override {}
+    void showCallWindow(bool) override {}
+    void closeTransferDialog() override {}
+    void openIncomingWindow(int, const QString&, const QString&, bool) override {}
+    void closeIncomingWindow(int) override {}
+    int incomingWindowCount() const override { return 0; }
+    void playSound(const QString&, bool once) override {
+        if (once)
+            postEngineEvent(new PlaybackDoneEvent);
+    }
+    void stopSound() override {}
+    void startRingTone(const QString&) override {}
+    void stopRingTone() override {}
+    void setHeadsetRing(bool) override {}
+    void setHeadsetOffHook(bool) override {}
+    void startRecording(int) override {}
+    void stopRecording(int) override {}
+    void setMissedCallMark() override {}
+    void switchToDialPad() override {}
+    void refreshDialPad() override {}
+    void bringMainWindowForward() override {}
+    bool mainWindowIsForeground() const override { return true; }
+    void applyAudioLevels() override {}
+    void startLevelMeters() override {}
+    void openAccountDialog() override {}
+    void recordCall(const QString&, const QString&, int, const QString&) override {}
+    void setCallDuration(int, const QString&) override {}
+    void setCallInfo(const QString&, const QString&) override {}
+    QString contactName(const QString&) override { return {}; }
+};
+
+SilentCallUi g_silent;
+CallUi* g_ui = &g_silent;
+
+} // namespace
 
 void setCallUi(CallUi* ui) {
     g_ui = ui ? ui : &g_silent;

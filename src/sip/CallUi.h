@@ -1,8 +1,9 @@
 #pragma once
 // What the call handling asks of the windows and stores: the call window, the
 // incoming-call windows, sounds, the headset, the dial pad, the call log and
-// the contacts. The main window implements it; integration tests record the
-// calls. Every method has a harmless default. Window thread only.
+// the contacts. The windows implement every method (a feature that is not
+// built yet says so where it is implemented); integration tests record the
+// calls. Before the windows exist a silent stand-in answers. Window thread only.
 #include <QString>
 
 namespace tallux {
@@ -17,58 +18,49 @@ public:
     virtual ~CallUi() = default;
 
     // The call window: its tabs changed (see callTabs()); show it, optionally in front.
-    virtual void callTabsChanged() {}
-    virtual void showCallWindow(bool foreground) { (void)foreground; }
-    virtual void closeTransferDialog() {}
+    virtual void callTabsChanged() = 0;
+    virtual void showCallWindow(bool foreground) = 0;
+    virtual void closeTransferDialog() = 0;
 
     // Incoming-call windows.
     virtual void openIncomingWindow(int callId, const QString& name, const QString& number,
-                                    bool video) {
-        (void)callId, (void)name, (void)number, (void)video;
-    }
-    virtual void closeIncomingWindow(int callId) { (void)callId; }
-    virtual int incomingWindowCount() const { return 0; }
+                                    bool video) = 0;
+    virtual void closeIncomingWindow(int callId) = 0;
+    virtual int incomingWindowCount() const = 0;
 
     // Sounds. With `once`, the end of the sound is reported with
-    // UM_PLAYBACK_DONE (a pending auto-answer waits for it); until sounds
-    // exist the default reports it at once.
-    virtual void playSound(const QString& file, bool once);
-    virtual void stopSound() {}
+    // UM_PLAYBACK_DONE (a pending auto-answer waits for it).
+    virtual void playSound(const QString& file, bool once) = 0;
+    virtual void stopSound() = 0;
     // Ring tone: the file, or the default ring tone when empty.
-    virtual void startRingTone(const QString& file) { (void)file; }
-    virtual void stopRingTone() {}
+    virtual void startRingTone(const QString& file) = 0;
+    virtual void stopRingTone() = 0;
 
-    virtual void setHeadsetRing(bool on) { (void)on; }
-    virtual void setHeadsetOffHook(bool on) { (void)on; }
+    virtual void setHeadsetRing(bool on) = 0;
+    virtual void setHeadsetOffHook(bool on) = 0;
 
     // Recording of a call (automatic recording, conference members).
-    virtual void startRecording(int callId) { (void)callId; }
-    virtual void stopRecording(int callId) { (void)callId; }
+    virtual void startRecording(int callId) = 0;
+    virtual void stopRecording(int callId) = 0;
 
     // The main window.
-    virtual void setMissedCallMark() {}
-    virtual void switchToDialPad() {}
-    virtual void refreshDialPad() {}
-    virtual void bringMainWindowForward() {}
-    virtual bool mainWindowIsForeground() const { return true; }
+    virtual void setMissedCallMark() = 0;
+    virtual void switchToDialPad() = 0;
+    virtual void refreshDialPad() = 0;
+    virtual void bringMainWindowForward() = 0;
+    virtual bool mainWindowIsForeground() const = 0;
     // The dial pad's microphone and speaker levels, applied to the bridge.
-    virtual void applyAudioLevels() {}
-    virtual void startLevelMeters() {}
-    virtual void openAccountDialog() {}
+    virtual void applyAudioLevels() = 0;
+    virtual void startLevelMeters() = 0;
+    virtual void openAccountDialog() = 0;
 
     // The call log and the contacts.
     virtual void recordCall(const QString& remoteUri, const QString& name, int type,
-                            const QString& sipCallId) {
-        (void)remoteUri, (void)name, (void)type, (void)sipCallId;
-    }
-    virtual void setCallDuration(int seconds, const QString& sipCallId) {
-        (void)seconds, (void)sipCallId;
-    }
-    virtual void setCallInfo(const QString& text, const QString& sipCallId) {
-        (void)text, (void)sipCallId;
-    }
+                            const QString& sipCallId) = 0;
+    virtual void setCallDuration(int seconds, const QString& sipCallId) = 0;
+    virtual void setCallInfo(const QString& text, const QString& sipCallId) = 0;
     // The name of the contact with this number, empty when none.
-    virtual QString contactName(const QString& number) { return (void)number, QString(); }
+    virtual QString contactName(const QString& number) = 0;
 };
 
 // Call-log types.
@@ -79,7 +71,7 @@ enum CallLogType : int {
     LogAnsweredElsewhere = 3
 };
 
-// Installs the windows' side (nullptr: the silent default). Window thread only.
+// Installs the windows' side (nullptr: the silent stand-in). Window thread only.
 void setCallUi(CallUi* ui);
 CallUi& callUi();
 

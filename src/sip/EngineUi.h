@@ -1,7 +1,8 @@
 #pragma once
 // What the engine asks of the windows: the status line, the title, the tray,
 // message boxes and dialogs. The main window implements it; tests record
-// the calls. Every method has a harmless default. Window thread only.
+// the calls. The windows implement every method; before they exist a silent
+// stand-in answers. Window thread only.
 #include <QString>
 
 namespace tallux {
@@ -11,38 +12,33 @@ public:
     virtual ~EngineUi() = default;
 
     // First pane of the status bar, with the icon's resource number.
-    virtual void showStatus(const QString& text, int icon) { (void)text, (void)icon; }
-    virtual void setTitle(const QString& title) { (void)title; }
+    virtual void showStatus(const QString& text, int icon) = 0;
+    virtual void setTitle(const QString& title) = 0;
     // Second pane of the status bar.
-    virtual void setUserNamePane(const QString& userName) { (void)userName; }
+    virtual void setUserNamePane(const QString& userName) = 0;
     // The tray icon and the call log tab follow the status and missed calls.
-    virtual void updateTrayAndCallLogTab() {}
-    virtual void showTrayBalloon(const QString& title, const QString& text, bool warning) {
-        (void)title, (void)text, (void)warning;
-    }
+    virtual void updateTrayAndCallLogTab() = 0;
+    virtual void showTrayBalloon(const QString& title, const QString& text, bool warning) = 0;
     // True when the main window is visible and not minimised.
-    virtual bool mainWindowOnScreen() const { return false; }
-    virtual void openAccountDialog(bool focusPassword) { (void)focusPassword; }
+    virtual bool mainWindowOnScreen() const = 0;
+    virtual void openAccountDialog(bool focusPassword) = 0;
     // The "cannot start" box: true for Retry, false for Cancel.
-    virtual bool askRetry(const QString& text) {
-        (void)text;
-        return false;
-    }
+    virtual bool askRetry(const QString& text) = 0;
     // The main window's Exit command: the normal exit order.
-    virtual void exitProgram() {}
-    virtual void showErrorBox(const QString& text) { (void)text; }
+    virtual void exitProgram() = 0;
+    virtual void showErrorBox(const QString& text) = 0;
     // Idle detection timer, running while the engine runs.
-    virtual void setIdleTimerRunning(bool running) { (void)running; }
+    virtual void setIdleTimerRunning(bool running) = 0;
     // Dials a number that waited for the registration.
-    virtual void dialPendingTarget(const QString& target) { (void)target; }
+    virtual void dialPendingTarget(const QString& target) = 0;
     // Presence subscriptions of contacts and busy-lamp buttons.
-    virtual void subscribeAllPresence() {}
+    virtual void subscribeAllPresence() = 0;
     // The update check that runs before every start of the stack.
-    virtual void autoCheckForUpdates() {}
-    virtual void unsubscribeAllPresence() {}
+    virtual void autoCheckForUpdates() = 0;
+    virtual void unsubscribeAllPresence() = 0;
 };
 
-// Installs the windows' side (nullptr: a silent default). Window thread only.
+// Installs the windows' side (nullptr: the silent stand-in). Window thread only.
 void setEngineUi(EngineUi* ui);
 EngineUi& engineUi();
 

@@ -3,18 +3,12 @@
 // keeps the rules that are plain text; everything that needs the engine, the
 // settings or the windows goes through here. The main window implements it on
 // the call and account operations; tests record the calls. Window thread only.
+#include "sip/Accounts.h"
 #include "sip/TransferCall.h"
 
 #include <QString>
 
 namespace tallux {
-
-// Whether a number handed in from outside can be dialled at once.
-enum class DialReadiness {
-    Now,   // the active account (or the local account) can place the call
-    Later, // keep it as the pending dial target until the account registers
-    Never, // no account that could ever place it: drop it
-};
 
 class CommandTarget {
 public:

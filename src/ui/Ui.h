@@ -1,6 +1,16 @@
 #pragma once
-// The Qt Widgets user interface: the main window and everything the
-// application object asks of windows (WidgetShell). Window thread only.
+// The Qt Widgets user interface. Window thread only.
+//   ProgramShell    what the application object asks of the windows: creating
+//                   and destroying them, boxes, starting the engine
+//   EngineWindows   the engine's view of the windows (status line, title, tray)
+//   CallWindows     the call handling's view (call and incoming-call windows,
+//                   sounds, headset, dial pad, call log and contacts)
+//   DesktopActions  opening URLs and showing messages for event actions
+//   CommandActions  the operations the command line may use
+//   CommandProcessor the command line and links, interpreted
+//   DialPadLevels   the speaker and microphone levels and mutes
+//   MainWindow      the main window
+//   MessageBoxes    the program's message boxes, always plain text
 #include "ui/CommandProcessor.h"
 #include "ui/MainWindow.h"
-#include "ui/WidgetShell.h"
+#include "ui/ProgramShell.h"

@@ -1,5 +1,5 @@
 #include "app/AppShell.h"
-#include "app/CcorvifonApp.h"
+#include "app/Application.h"
 #include "app/SettingsStore.h"
 #include "platform/InstanceChannel.h"
 
@@ -90,7 +90,7 @@ TEST(HandOver, RepliesAndExecutesByTag) {
         FakeShell shell;
         shell.running = c.engineRunning;
         SettingsStore store;
-        CcorvifonApp app(shell, store);
+        Application app(shell, store);
         EXPECT_EQ(app.receiveHandOver(c.tag, c.payload), c.reply) << c.name;
         EXPECT_EQ(shell.commands, c.executedAtOnce) << c.name;
         QCoreApplication::sendPostedEvents(&app);
@@ -102,7 +102,7 @@ TEST(HandOver, PostedCommandIsFreedWhenTheTargetIsGone) {
     FakeShell shell;
     SettingsStore store;
     {
-        CcorvifonApp app(shell, store);
+        Application app(shell, store);
         EXPECT_EQ(app.receiveHandOver(2, utf16(QStringLiteral("200"))), 0u);
     } // the queued event dies with its target; the sanitizer build checks the leak
     QCoreApplication::sendPostedEvents();

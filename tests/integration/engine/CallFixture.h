@@ -8,9 +8,11 @@
 #include "data/CallLog.h"
 #include "data/CallRecording.h"
 #include "devices/SoundDevice.h"
+#include "sip/CallEvents.h"
 #include "sip/CallOperations.h"
 #include "sip/CallTabs.h"
 #include "sip/CallUi.h"
+#include "sip/EngineEvents.h"
 #include "sip/EngineState.h"
 
 #include <QElapsedTimer>
@@ -19,18 +21,27 @@
 
 namespace tallux::testing {
 
+// Records what the call handling asks of the windows; the call log is the
+// real one. Sounds played once end at once, as without a sound device.
 class RecordingCallUi : public CallUi {
 public:
     CallLog* log = nullptr;
     QStringList sounds; // "play <file>" and "stop"
     std::map<int, QString> incomingWindows;
     QStringList incomingOpened;
+    QStringList windows; // the other hooks, in order ("tabs", "show 1", "ring stop"...)
     int ringTones = 0;
     std::map<QString, QString> contacts;
 
+    void callTabsChanged() override { windows << QStringLiteral("tabs"); }
+    void showCallWindow(bool foreground) override {
+        windows << (foreground ? QStringLiteral("show front") : QStringLiteral("show"));
+    }
+    void closeTransferDialog() override { windows << QStringLiteral("close transfer"); }
     void playSound(const QString& file, bool once) override {
         sounds << QStringLiteral("play ") + file;
-        CallUi::playSound(file, once);
+        if (once)
+            postEngineEvent(new PlaybackDoneEvent);
     }
     void stopSound() override { sounds << QStringLiteral("stop"); }
     void openIncomingWindow(int callId, const QString& name, const QString&, bool) override {
@@ -40,6 +51,23 @@ public:
     void closeIncomingWindow(int callId) override { incomingWindows.erase(callId); }
     int incomingWindowCount() const override { return int(incomingWindows.size()); }
     void startRingTone(const QString&) override { ++ringTones; }
+    void stopRingTone() override { windows << QStringLiteral("ring stop"); }
+    void setHeadsetRing(bool on) override { windows << QStringLiteral("headset ring %1").arg(on); }
+    void setHeadsetOffHook(bool on) override {
+        windows << QStringLiteral("headset off-hook %1").arg(on);
+    }
+    void startRecording(int callId) override { windows << QStringLiteral("record %1").arg(callId); }
+    void stopRecording(int callId) override {
+        windows << QStringLiteral("stop recording %1").arg(callId);
+    }
+    void setMissedCallMark() override { windows << QStringLiteral("missed"); }
+    void switchToDialPad() override { windows << QStringLiteral("dial pad"); }
+    void refreshDialPad() override { windows << QStringLiteral("refresh dial pad"); }
+    void bringMainWindowForward() override { windows << QStringLiteral("main window forward"); }
+    bool mainWindowIsForeground() const override { return true; }
+    void applyAudioLevels() override { windows << QStringLiteral("levels"); }
+    void startLevelMeters() override { windows << QStringLiteral("meters"); }
+    void openAccountDialog() override { windows << QStringLiteral("account dialog"); }
     void recordCall(const QString& uri, const QString& name, int type,
                     const QString& callId) override {
         if (log)

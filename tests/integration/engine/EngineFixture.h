@@ -26,19 +26,34 @@ class RecordingUi : public EngineUi {
 public:
     std::vector<Status> statuses;
     QStringList titles;
+    QStringList userNamePanes;
     QStringList balloons;
     QStringList errors;
+    QStringList pendingDials;
     int accountDialogs = 0;
     int trayUpdates = 0;
+    int exitRequests = 0;
+    int updateChecks = 0;
+    int presenceSubscriptions = 0; // subscribed minus unsubscribed
+    bool idleTimerRunning = false;
     bool onScreen = true;
+    bool retry = false;
 
     void showStatus(const QString& text, int icon) override { statuses.push_back({text, icon}); }
     void setTitle(const QString& title) override { titles << title; }
+    void setUserNamePane(const QString& userName) override { userNamePanes << userName; }
     void updateTrayAndCallLogTab() override { ++trayUpdates; }
     void showTrayBalloon(const QString&, const QString& text, bool) override { balloons << text; }
     bool mainWindowOnScreen() const override { return onScreen; }
     void openAccountDialog(bool) override { ++accountDialogs; }
+    bool askRetry(const QString&) override { return retry; }
+    void exitProgram() override { ++exitRequests; }
     void showErrorBox(const QString& text) override { errors << text; }
+    void setIdleTimerRunning(bool running) override { idleTimerRunning = running; }
+    void dialPendingTarget(const QString& target) override { pendingDials << target; }
+    void subscribeAllPresence() override { ++presenceSubscriptions; }
+    void autoCheckForUpdates() override { ++updateChecks; }
+    void unsubscribeAllPresence() override { --presenceSubscriptions; }
 
     Status last() const { return statuses.empty() ? Status{} : statuses.back(); }
 };

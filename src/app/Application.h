@@ -22,11 +22,11 @@ struct StoreEnvironment;
 inline constexpr std::uint32_t kTagExecute = 1; // run the command now, then reply
 inline constexpr std::uint32_t kTagPost = 2;    // queue the command, reply at once
 
-class CcorvifonApp : public QObject {
+class Application : public QObject {
     Q_OBJECT
 public:
-    CcorvifonApp(AppShell& shell, SettingsStore& store);
-    ~CcorvifonApp() override;
+    Application(AppShell& shell, SettingsStore& store);
+    ~Application() override;
 
     // The whole start sequence; returns the process exit status. For the owner
     // this runs the event loop until the main window is gone.

@@ -1,4 +1,4 @@
-#include "app/CcorvifonApp.h"
+#include "app/Application.h"
 
 #include "app/AppShell.h"
 #include "app/Events.h"
@@ -37,7 +37,7 @@ QString textFromUtf16(const QByteArray& bytes) {
 
 } // namespace
 
-CcorvifonApp::CcorvifonApp(AppShell& shell, SettingsStore& store) : m_shell(shell), m_store(store) {
+Application::Application(AppShell& shell, SettingsStore& store) : m_shell(shell), m_store(store) {
     m_server.onData = [this](std::uint32_t tag, const QByteArray& payload) {
         return receiveHandOver(tag, payload);
     };
@@ -49,9 +49,9 @@ CcorvifonApp::CcorvifonApp(AppShell& shell, SettingsStore& store) : m_shell(shel
     };
 }
 
-CcorvifonApp::~CcorvifonApp() = default;
+Application::~Application() = default;
 
-int CcorvifonApp::run(const QStringList& argumentsWithoutProgram,
+int Application::run(const QStringList& argumentsWithoutProgram,
                       const StoreEnvironment& environment) {
     m_tail = tallux::commandTail(argumentsWithoutProgram);
 
@@ -86,7 +86,7 @@ int CcorvifonApp::run(const QStringList& argumentsWithoutProgram,
     return runOwner();
 }
 
-int CcorvifonApp::resetUserData(bool ask, RunningInstance* running) {
+int Application::resetUserData(bool ask, RunningInstance* running) {
     if (running)
         running->close();
     if (ask) {
@@ -102,7 +102,7 @@ int CcorvifonApp::resetUserData(bool ask, RunningInstance* running) {
     return 0;
 }
 
-void CcorvifonApp::handOver(RunningInstance& running) {
+void Application::handOver(RunningInstance& running) {
     if (m_tail.isEmpty()) {
         running.raise();
         return;
@@ -111,7 +111,7 @@ void CcorvifonApp::handOver(RunningInstance& running) {
         running.raise();
 }
 
-int CcorvifonApp::runOwner() {
+int Application::runOwner() {
     if (!listenForHandOvers())
         return 0;
     if (!m_shell.createMainWindow()) {
@@ -144,7 +144,7 @@ int CcorvifonApp::runOwner() {
 
 // False when another copy started at the same moment, won, and took the
 // command line.
-bool CcorvifonApp::listenForHandOvers() {
+bool Application::listenForHandOvers() {
     switch (m_server.listen(m_store.exePath)) {
     case InstanceServer::ListenResult::Listening:
         return true;
@@ -166,7 +166,7 @@ bool CcorvifonApp::listenForHandOvers() {
     return true;
 }
 
-std::uint32_t CcorvifonApp::receiveHandOver(std::uint32_t tag, const QByteArray& payload) {
+std::uint32_t Application::receiveHandOver(std::uint32_t tag, const QByteArray& payload) {
     if (!m_shell.engineRunning() || payload.isEmpty())
         return 1;
     const QString text = textFromUtf16(payload);
@@ -182,7 +182,7 @@ std::uint32_t CcorvifonApp::receiveHandOver(std::uint32_t tag, const QByteArray&
     }
 }
 
-bool CcorvifonApp::event(QEvent* e) {
+bool Application::event(QEvent* e) {
     if (e->type() == CommandLineEvent::kType) {
         m_shell.handleCommandLine(static_cast<CommandLineEvent*>(e)->payload());
         return true;
@@ -195,7 +195,7 @@ bool CcorvifonApp::event(QEvent* e) {
     return QObject::event(e);
 }
 
-void CcorvifonApp::shutdown(int exitStatus) {
+void Application::shutdown(int exitStatus) {
     if (m_shutDown)
         return;
     m_shutDown = true;
@@ -209,7 +209,7 @@ void CcorvifonApp::shutdown(int exitStatus) {
     QCoreApplication::exit(exitStatus);
 }
 
-void CcorvifonApp::endAfterError() {
+void Application::endAfterError() {
     if (m_ownsWindow)
         shutdown(1);
     // Also when the error interrupted an exit order already under way.

@@ -1,0 +1,125 @@
+#include "ui/CallWindows.h"
+
+#include "data/CallRecording.h"
+#include "data/ContactsStore.h"
+#include "devices/SoundDevice.h"
+#include "sip/CallEvents.h"
+#include "sip/EngineEvents.h"
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+#include "ui/TestSeams.h"
+
+namespace tallux {
+
+void CallWindows::callTabsChanged() {
+    // The call window comes with the call window issue; the tabs live in callTabs().
+}
+
+void CallWindows::showCallWindow(bool) {
+    // The call window comes with the call window issue.
+}
+
+void CallWindows::closeTransferDialog() {
+    // The transfer dialog comes with the call window issue.
+}
+
+void CallWindows::openIncomingWindow(int callId, const QString& name, const QString&, bool) {
+    if (!m_desktop.incomingCalls.contains(callId))
+        m_desktop.incomingCalls << callId;
+    appendTestRecord(QStringLiteral("incoming: ") + name);
+}
+
+void CallWindows::closeIncomingWindow(int callId) {
+    m_desktop.incomingCalls.removeAll(callId);
+}
+
+int CallWindows::incomingWindowCount() const {
+    return int(m_desktop.incomingCalls.size());
+}
+
+void CallWindows::playSound(const QString&, bool once) {
+    // Sounds come with the sound devices; a sound played once ends at once,
+    // so an auto-answer waiting for its beep goes on.
+    if (once)
+        postEngineEvent(new PlaybackDoneEvent);
+}
+
+void CallWindows::stopSound() {
+    // Sounds come with the sound devices.
+}
+
+void CallWindows::startRingTone(const QString&) {
+    // The ring tone comes with the sound devices.
+}
+
+void CallWindows::stopRingTone() {
+    // The ring tone comes with the sound devices.
+}
+
+void CallWindows::setHeadsetRing(bool) {
+    // Telephony headsets come with their own issue.
+}
+
+void CallWindows::setHeadsetOffHook(bool) {
+    // Telephony headsets come with their own issue.
+}
+
+void CallWindows::startRecording(int) {
+    // Recording comes with the sound devices.
+}
+
+void CallWindows::stopRecording(int) {
+    // Recording comes with the sound devices.
+}
+
+void CallWindows::setMissedCallMark() {
+    // The missed-calls marks come with the main window's tray and tabs.
+}
+
+void CallWindows::switchToDialPad() {
+    // The dial pad comes with its own issue.
+}
+
+void CallWindows::refreshDialPad() {
+    // The dial pad comes with its own issue.
+}
+
+void CallWindows::bringMainWindowForward() {
+    m_desktop.raiseWindow();
+}
+
+bool CallWindows::mainWindowIsForeground() const {
+    return m_desktop.window && m_desktop.window->isActiveWindow();
+}
+
+void CallWindows::applyAudioLevels() {
+    applyBridgeLevels(m_desktop.levels.effectiveLevel(AudioDirection::Speaker),
+                      m_desktop.levels.effectiveLevel(AudioDirection::Microphone));
+}
+
+void CallWindows::startLevelMeters() {
+    // The level meters come with the dial pad.
+}
+
+void CallWindows::openAccountDialog() {
+    // The account dialog comes with the dialogs.
+}
+
+void CallWindows::recordCall(const QString& remoteUri, const QString& name, int type,
+                             const QString& sipCallId) {
+    tallux::recordCall(remoteUri, name, type, sipCallId);
+}
+
+void CallWindows::setCallDuration(int seconds, const QString& sipCallId) {
+    tallux::setCallDuration(seconds, sipCallId);
+}
+
+void CallWindows::setCallInfo(const QString& text, const QString& sipCallId) {
+    tallux::setCallInfo(text, sipCallId);
+}
+
+QString CallWindows::contactName(const QString& number) {
+    return m_desktop.contacts ? m_desktop.contacts->findContactNameByNumber(number) : QString();
+}
+
+} // namespace tallux

@@ -1,0 +1,48 @@
+#pragma once
+// The call handling's view of the windows and stores (CallUi): the call
+// window, the incoming-call windows, sounds, the headset, the dial pad, the
+// call log and the contacts. Window thread only.
+#include "sip/CallUi.h"
+
+namespace tallux {
+
+struct Desktop;
+
+class CallWindows final : public CallUi {
+public:
+    explicit CallWindows(Desktop& desktop) : m_desktop(desktop) {}
+
+    void callTabsChanged() override;
+    void showCallWindow(bool foreground) override;
+    void closeTransferDialog() override;
+    void openIncomingWindow(int callId, const QString& name, const QString& number,
+                            bool video) override;
+    void closeIncomingWindow(int callId) override;
+    int incomingWindowCount() const override;
+    void playSound(const QString& file, bool once) override;
+    void stopSound() override;
+    void startRingTone(const QString& file) override;
+    void stopRingTone() override;
+    void setHeadsetRing(bool on) override;
+    void setHeadsetOffHook(bool on) override;
+    void startRecording(int callId) override;
+    void stopRecording(int callId) override;
+    void setMissedCallMark() override;
+    void switchToDialPad() override;
+    void refreshDialPad() override;
+    void bringMainWindowForward() override;
+    bool mainWindowIsForeground() const override;
+    void applyAudioLevels() override;
+    void startLevelMeters() override;
+    void openAccountDialog() override;
+    void recordCall(const QString& remoteUri, const QString& name, int type,
+                    const QString& sipCallId) override;
+    void setCallDuration(int seconds, const QString& sipCallId) override;
+    void setCallInfo(const QString& text, const QString& sipCallId) override;
+    QString contactName(const QString& number) override;
+
+private:
+    Desktop& m_desktop;
+};
+
+} // namespace tallux

@@ -1,0 +1,45 @@
+#pragma once
+// What the windows' sides of the engine and of the application object share:
+// the main window, the call log and contacts stores, the dial pad's levels
+// and the command interpreter, and the message boxes. Window thread only.
+#include "ui/CommandProcessor.h"
+#include "ui/DialPadLevels.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace tallux {
+
+class CallLog;
+class ContactsStore;
+class MainWindow;
+class SettingsStore;
+class UpdateChecker;
+
+struct Desktop {
+    explicit Desktop(SettingsStore& settings);
+    ~Desktop();
+
+    QPointer<MainWindow> window;
+    CommandProcessor commands;
+    DialPadLevels levels;
+    std::unique_ptr<CallLog> callLog;
+    std::unique_ptr<ContactsStore> contacts;
+    QList<int> incomingCalls; // calls whose incoming-call window is open
+    UpdateChecker* updates = nullptr;
+    // The exit order (the application object's shutdown).
+    std::function<void()> onCloseRequested;
+
+    // Shows, raises and activates the main window.
+    void raiseWindow();
+    // A box the user answers before anything goes on.
+    void showError(const QString& text);
+    // A box that does not wait for its click: whatever runs goes on.
+    void tellWithoutWaiting(QMessageBox::Icon icon, const QString& text);
+};
+
+} // namespace tallux

@@ -1,0 +1,26 @@
+#include "ui/DesktopActions.h"
+
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TestSeams.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace tallux {
+
+void DesktopActions::openUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void DesktopActions::showMessage(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (!messageBoxesScripted())
+        askMessageBox(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok,
+                      m_desktop.window);
+}
+
+} // namespace tallux

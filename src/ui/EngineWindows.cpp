@@ -1,0 +1,80 @@
+#include "ui/EngineWindows.h"
+
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TestSeams.h"
+#include "ui/UpdateChecker.h"
+
+#include <optional>
+
+namespace tallux {
+
+void EngineWindows::showStatus(const QString& text, int icon) {
+    if (m_desktop.window)
+        m_desktop.window->showStatus(text, icon);
+}
+
+void EngineWindows::setTitle(const QString& title) {
+    if (m_desktop.window)
+        m_desktop.window->setWindowTitle(title);
+}
+
+void EngineWindows::setUserNamePane(const QString&) {
+    // The status bar's second pane comes with the main window.
+}
+
+void EngineWindows::updateTrayAndCallLogTab() {
+    // The tray icon and the call log tab come with the main window.
+}
+
+void EngineWindows::showTrayBalloon(const QString&, const QString&, bool) {
+    // Tray notifications come with the main window's tray icon.
+}
+
+bool EngineWindows::mainWindowOnScreen() const {
+    return m_desktop.window && m_desktop.window->isVisible() && !m_desktop.window->isMinimized();
+}
+
+void EngineWindows::openAccountDialog(bool) {
+    // The account dialog comes with the dialogs.
+}
+
+bool EngineWindows::askRetry(const QString& text) {
+    if (std::optional<bool> answer = nextScriptedAnswer())
+        return *answer;
+    return askMessageBox(QMessageBox::Warning, text, QMessageBox::Retry | QMessageBox::Cancel,
+                         QMessageBox::Retry, m_desktop.window) == QMessageBox::Retry;
+}
+
+void EngineWindows::exitProgram() {
+    if (m_desktop.onCloseRequested)
+        m_desktop.onCloseRequested();
+}
+
+void EngineWindows::showErrorBox(const QString& text) {
+    m_desktop.showError(text);
+}
+
+void EngineWindows::setIdleTimerRunning(bool) {
+    // Idle detection comes with the main window's timers.
+}
+
+void EngineWindows::dialPendingTarget(const QString& target) {
+    m_desktop.commands.dialTarget(target);
+}
+
+void EngineWindows::subscribeAllPresence() {
+    // Presence of contacts comes with the contacts page and the directory.
+}
+
+void EngineWindows::autoCheckForUpdates() {
+    if (m_desktop.updates)
+        m_desktop.updates->check().autoCheckForUpdates();
+}
+
+void EngineWindows::unsubscribeAllPresence() {
+    // Presence of contacts comes with the contacts page and the directory.
+}
+
+} // namespace tallux

@@ -1,0 +1,174 @@
+#include "ui/ProgramShell.h"
+
+#include "app/SettingsStore.h"
+#include "data/CallLog.h"
+#include "data/CallRecording.h"
+#include "data/ContactsStore.h"
+#include "devices/SoundDevice.h"
+#include "platform/AddressWatcher.h"
+#include "platform/PowerEvents.h"
+#include "sip/Accounts.h"
+#include "sip/Engine.h"
+#include "sip/EngineEvents.h"
+#include "ui/CallWindows.h"
+#include "ui/CommandActions.h"
+#include "ui/Desktop.h"
+#include "ui/DesktopActions.h"
+#include "ui/EngineWindows.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TestSeams.h"
+#include "ui/UpdateChecker.h"
+#include "ui/WidgetTranslation.h"
+
+#include <QCoreApplication>
+
+#include <optional>
+
+namespace tallux {
+
+ProgramShell::ProgramShell()
+    : m_desktop(std::make_unique<Desktop>(settingsStore())),
+      m_engineWindows(std::make_unique<EngineWindows>(*m_desktop)),
+      m_callWindows(std::make_unique<CallWindows>(*m_desktop)),
+      m_actions(std::make_unique<DesktopActions>(*m_desktop)),
+      m_commands(std::make_unique<CommandActions>(*m_desktop)) {
+    if (soundDevicesDisabled())
+        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
+    m_desktop->commands.setTarget(m_commands.get());
+    m_desktop->commands.setLevels(&m_desktop->levels);
+    m_desktop->levels.onApply = [this] {
+        m_callWindows->applyAudioLevels();
+    };
+    m_desktop->levels.engineRunning = [] {
+        return engineStarted.load();
+    };
+}
+
+ProgramShell::~ProgramShell() {
+    setCallUi(nullptr);
+    setEngineUi(nullptr);
+    setActionShell(nullptr);
+    setCallLog(nullptr);
+    setContactsStore(nullptr);
+    delete m_desktop->window.data();
+}
+
+void ProgramShell::setCloseHandler(std::function<void()> handler) {
+    m_desktop->onCloseRequested = std::move(handler);
+}
+
+// The call log and the contacts open with the window, so that calls are
+// logged and callers named before their tabs exist. What went wrong is told
+// without waiting: the engine starts after this.
+void ProgramShell::openDataStores() {
+    const SettingsStore& store = settingsStore();
+    Desktop& desktop = *m_desktop;
+    try {
+        QString notice;
+        desktop.callLog = CallLog::open(store.dataDir, store.iniFilePath, &notice);
+        setCallLog(desktop.callLog.get());
+        if (!notice.isEmpty())
+            showNotice(notice);
+    } catch (const std::exception& e) {
+        desktop.tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
+    }
+    try {
+        desktop.contacts = std::make_unique<ContactsStore>(store.dataDir, store.iniFilePath);
+        const QString notice = desktop.contacts->loadContacts();
+        setContactsStore(desktop.contacts.get());
+        if (!notice.isEmpty())
+            showNotice(notice);
+    } catch (const std::exception& e) {
+        desktop.tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
+    }
+}
+
+bool ProgramShell::askYesNo(const QString& text, bool noIsDefault) {
+    if (std::optional<bool> answer = nextScriptedAnswer())
+        return *answer;
+    return askMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                         noIsDefault ? QMessageBox::No : QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void ProgramShell::showError(const QString& text) {
+    m_desktop->showError(text);
+}
+
+void ProgramShell::showNotice(const QString& text) {
+    m_desktop->tellWithoutWaiting(QMessageBox::Information, text);
+}
+
+bool ProgramShell::createMainWindow() {
+    Desktop& desktop = *m_desktop;
+    loadInterfaceTranslation();
+    // The levels were first read before the settings were loaded.
+    desktop.levels.reload();
+    desktop.window = new MainWindow;
+    desktop.window->onCloseRequested = [&desktop] {
+        if (desktop.onCloseRequested)
+            desktop.onCloseRequested();
+    };
+    setEngineUi(m_engineWindows.get());
+    setActionShell(m_actions.get());
+    setCallUi(m_callWindows.get());
+    m_events = std::make_unique<EngineEventTarget>();
+    desktop.updates = new UpdateChecker(desktop.window);
+    m_addresses =
+        std::make_unique<AddressWatcher>([] { postEngineEvent(new NetworkChangedEvent); });
+    m_power = new PowerEvents(desktop.window);
+    m_power->onSuspend = [] {
+        tallux::stopEngine();
+    };
+    m_power->onResume = [] {
+        if (startEngineWithRetry())
+            tallux::startAccounts();
+    };
+    openDataStores();
+    return true;
+}
+
+void ProgramShell::showMainWindow() {
+    if (!m_desktop->window)
+        return;
+    m_desktop->window->show();
+    appendTestRecord(QStringLiteral("shown"));
+}
+
+void ProgramShell::raiseMainWindow() {
+    appendTestRecord(QStringLiteral("raise"));
+    m_desktop->raiseWindow();
+}
+
+void ProgramShell::destroyMainWindow() {
+    m_addresses.reset();
+    // Reports posted before the engine stopped are dropped by their handlers.
+    QCoreApplication::sendPostedEvents();
+    m_events.reset();
+    setCallUi(nullptr);
+    if (m_desktop->window)
+        m_desktop->window->deleteLater();
+    freeInterfaceTranslation();
+}
+
+void ProgramShell::startEngine() {
+    startEngineWithRetry();
+}
+
+void ProgramShell::stopEngine() {
+    tallux::stopEngine();
+}
+
+bool ProgramShell::engineRunning() const {
+    return engineStarted;
+}
+
+void ProgramShell::startAccounts() {
+    tallux::startAccounts();
+}
+
+void ProgramShell::handleCommandLine(const QString& text) {
+    m_desktop->commands.handleCommandLine(text);
+}
+
+} // namespace tallux
