@@ -1,10 +1,22 @@
 #include "sip/EventActions.h"
 
+#include "app/HttpRequest.h"
+#include "app/Translate.h"
+#include "platform/RunProgram.h"
 #include "sip/ActionShell.h"
-#include "sip/HttpRequest.h"
-#include "sip/RunCommand.h"
 
 namespace tallux {
+
+bool runCommand(const QString& command, const QString& parameter, bool noWait) {
+    std::optional<QStringList> pieces = splitCommandLine(command.trimmed());
+    if (!pieces || pieces->isEmpty() || pieces->first().isEmpty()) {
+        showActionMessage(translate(QStringLiteral("Wrong command: ")) + command);
+        return false;
+    }
+    if (const QString argument = parameter.trimmed(); !argument.isEmpty())
+        pieces->append(argument);
+    return runProgram(*pieces, noWait);
+}
 
 namespace {
 

@@ -10,6 +10,13 @@
 
 namespace tallux {
 
+// Runs a command text (see splitCommandLine) with `parameter` (trimmed, when
+// not empty) as its last argument; unless `noWait`, waits for it at most
+// 10 s (runProgram). A command that cannot be split shows "Wrong command: "
+// and the command; a program that cannot start is not reported. Returns
+// whether the program started. Any thread.
+bool runCommand(const QString& command, const QString& parameter, bool noWait);
+
 // Call events. Each runs its setting's program only when the setting is not
 // empty, with the remote party's user part as the parameter, and waits up to
 // 10 s for it to end (runCommand).

@@ -5,6 +5,7 @@
 // (programs and URLs with placeholders, run on call events and by shortcuts)
 // and the background HTTP client that they, the update check and the
 // directory use.
+#include "app/HttpRequest.h"
 #include "sip/Accounts.h"
 #include "sip/ActionShell.h"
 #include "sip/Address.h"
@@ -13,7 +14,5 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/EventActions.h"
-#include "sip/HttpRequest.h"
 #include "sip/Network.h"
 #include "sip/Placeholders.h"
-#include "sip/RunCommand.h"

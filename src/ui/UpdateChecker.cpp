@@ -1,6 +1,6 @@
 #include "ui/UpdateChecker.h"
 
-#include "sip/HttpRequest.h"
+#include "app/HttpRequest.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
 

@@ -1,7 +1,7 @@
 #include "sip/EventActions.h"
 #include "sip/ActionShell.h"
 
-#include "TestHttpServer.h"
+#include "../TestHttpServer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

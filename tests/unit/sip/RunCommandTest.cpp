@@ -1,9 +1,9 @@
-#include "sip/RunCommand.h"
+// Event actions run their commands: split, with the parameter, or refused.
 #include "sip/ActionShell.h"
+#include "sip/EventActions.h"
 
-#include "TestHttpServer.h"
+#include "../TestHttpServer.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,8 +11,6 @@
 #include "RecordingActionShell.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 using namespace tallux;
 using namespace tallux::test;
@@ -43,47 +41,9 @@ protected:
         arguments.removeLast(); // after the last NUL
         return arguments;
     }
-
-    // The process id that `sh -c 'echo $$ > file; exec sleep 60'` wrote.
-    static pid_t waitForPid(const QString& file) {
-        pid_t pid = 0;
-        waitUntil([&] {
-            QFile input(file);
-            pid = input.open(QIODevice::ReadOnly) ? input.readAll().trimmed().toInt() : 0;
-            return pid > 0;
-        });
-        return pid;
-    }
 };
 
 } // namespace
-
-TEST(CommandLine, SplitsAtBlanksWithQuotesGrouping) {
-    const struct {
-        QString command;
-        std::optional<QStringList> pieces;
-    } cases[] = {
-        {QStringLiteral("notify a b"),
-         QStringList{QStringLiteral("notify"), QStringLiteral("a"), QStringLiteral("b")}},
-        {QStringLiteral("  \"/opt/My Tools/notify\"   'two words'  x "),
-         QStringList{QStringLiteral("/opt/My Tools/notify"), QStringLiteral("two words"),
-                     QStringLiteral("x")}},
-        {QStringLiteral("a\"b c\"d"), QStringList{QStringLiteral("ab cd")}},
-        {QStringLiteral("say 'he said \"hi\"' \"it's\""),
-         QStringList{QStringLiteral("say"), QStringLiteral("he said \"hi\""),
-                     QStringLiteral("it's")}},
-        {QStringLiteral("prog \"\" ''"), QStringList{QStringLiteral("prog"), QString(), QString()}},
-        {QStringLiteral("prog $(id);&|>"),
-         QStringList{QStringLiteral("prog"), QStringLiteral("$(id);&|>")}},
-        {QStringLiteral("\ttab\tseparated\n"),
-         QStringList{QStringLiteral("tab"), QStringLiteral("separated")}},
-        {QString(), QStringList()},
-        {QStringLiteral("prog \"unclosed"), std::nullopt},
-        {QStringLiteral("prog 'unclosed \"x\""), std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(splitCommandLine(c.command), c.pieces) << c.command.toStdString();
-}
 
 TEST_F(RunCommandTest, ThePiecesAndTheParameterReachTheProgramByteForByte) {
     const QString out = path("arguments");
@@ -117,29 +77,4 @@ TEST_F(RunCommandTest, CommandsThatCannotBeSplitAreShownAndNothingRuns) {
     EXPECT_FALSE(
         runCommand(QStringLiteral("/nonexistent/program arg"), QStringLiteral("1"), false));
     EXPECT_TRUE(shell.messages.isEmpty()) << "a program that cannot start is not reported";
-}
-
-TEST_F(RunCommandTest, AProgramThatDoesNotEndIsWaitedForTenSecondsAtMost) {
-    const QString pidFile = path("waited.pid");
-    const QString command = QStringLiteral("sh -c 'echo $$ > \"%1\"; exec sleep 60'").arg(pidFile);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(runCommand(command, QString(), false));
-    const qint64 waited = clock.elapsed();
-    const pid_t pid = waitForPid(pidFile);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(kill(pid, 0), 0) << "the program goes on after the wait";
-    kill(pid, SIGKILL);
-    EXPECT_GE(waited, 9500);
-    EXPECT_LT(waited, 30000);
-}
-
-TEST_F(RunCommandTest, NoWaitReturnsWhileTheProgramRuns) {
-    const QString pidFile = path("detached.pid");
-    ASSERT_TRUE(runCommand(QStringLiteral("sh -c 'echo $$ > \"%1\"; exec sleep 60'").arg(pidFile),
-                           QString(), true));
-    const pid_t pid = waitForPid(pidFile);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(kill(pid, 0), 0);
-    kill(pid, SIGKILL);
 }

@@ -1,7 +1,4 @@
-#include "sip/RunCommand.h"
-
-#include "app/Translate.h"
-#include "sip/ActionShell.h"
+#include "platform/RunProgram.h"
 
 #include <QFile>
 
@@ -124,15 +121,10 @@ std::optional<QStringList> splitCommandLine(const QString& command) {
     return pieces;
 }
 
-bool runCommand(const QString& command, const QString& parameter, bool noWait) {
-    std::optional<QStringList> pieces = splitCommandLine(command.trimmed());
-    if (!pieces || pieces->isEmpty() || pieces->first().isEmpty()) {
-        showActionMessage(translate(QStringLiteral("Wrong command: ")) + command);
+bool runProgram(const QStringList& argumentVector, bool noWait) {
+    if (argumentVector.isEmpty() || argumentVector.first().isEmpty())
         return false;
-    }
-    if (const QString argument = parameter.trimmed(); !argument.isEmpty())
-        pieces->append(argument);
-    const std::optional<pid_t> pid = spawnProgram(*pieces);
+    const std::optional<pid_t> pid = spawnProgram(argumentVector);
     if (!pid)
         return false;
     std::future<void> ended = watchEnd(*pid);

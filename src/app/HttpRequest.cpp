@@ -1,4 +1,4 @@
-#include "sip/HttpRequest.h"
+#include "app/HttpRequest.h"
 
 #include "app/SettingsStore.h"
 

@@ -1,11 +1,11 @@
+#include "app/HttpRequest.h"
 #include "app/UpdateCheck.h"
-#include "sip/HttpRequest.h"
 
 #include "TestHttpServer.h"
 
 #include <QTemporaryDir>
 
-#include "../QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sip/HttpRequest.h"
+#include "app/HttpRequest.h"
 
 #include "TestHttpServer.h"
 
@@ -6,7 +6,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 
-#include "../QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

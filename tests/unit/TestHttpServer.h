@@ -2,7 +2,7 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the HTTP worker's tests, and the
 // receiver that collects the worker's completion events. Both live on the
 // test's thread; waitUntil runs its event loop.
-#include "sip/HttpRequest.h"
+#include "app/HttpRequest.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
