@@ -241,10 +241,10 @@ void setStatus(const QString& text, int icon, bool interactive) {
             shownIcon = kIconNeutral;
             idle = true;
         } else if (statusText == u"OK") {
-            if (state.presenceState == 3) {
+            if (state.presenceState == PresenceState::DoNotDisturb) {
                 shown = translate(QStringLiteral("Do Not Disturb"));
                 shownIcon = kIconDoNotDisturb;
-            } else if (state.presenceState == 2) {
+            } else if (state.presenceState == PresenceState::Away) {
                 shown = translate(QStringLiteral("Away"));
                 shownIcon = kIconAway;
             } else {
@@ -253,7 +253,7 @@ void setStatus(const QString& text, int icon, bool interactive) {
                                 ? kIconOnlineTls
                                 : kIconOnline;
             }
-            if (state.presenceState != 3) {
+            if (state.presenceState != PresenceState::DoNotDisturb) {
                 if (store.forwarding == u"button" && store.FWD) {
                     shown = translate(QStringLiteral("Call Forwarding"));
                     shownIcon = kIconForwarding;
@@ -313,21 +313,21 @@ void setPresence(bool online, bool quiet) {
     const SettingsStore& store = settingsStore();
     EngineState& state = engineState();
     const bool doNotDisturb = store.denyIncoming == u"button" && store.DND;
-    int next = state.presenceState;
+    PresenceState next = state.presenceState;
     QString note;
-    if (state.presenceState != 3) {
+    if (state.presenceState != PresenceState::DoNotDisturb) {
         if (doNotDisturb) {
-            next = 3;
+            next = PresenceState::DoNotDisturb;
             note = QStringLiteral("Busy");
         } else if (online) {
-            next = 1;
+            next = PresenceState::Online;
             note = QStringLiteral("Idle");
         } else {
-            next = 2;
+            next = PresenceState::Away;
             note = QStringLiteral("Away");
         }
     } else if (!doNotDisturb) {
-        next = 1;
+        next = PresenceState::Online;
         note = QStringLiteral("Idle");
     } else {
         return;
@@ -337,9 +337,9 @@ void setPresence(bool online, bool quiet) {
     element.type = PJRPID_ELEMENT_TYPE_PERSON;
     const QByteArray noteText = note.toUtf8();
     element.note = pj_str(const_cast<char*>(noteText.constData()));
-    element.activity = next == 3   ? PJRPID_ACTIVITY_BUSY
-                       : next == 2 ? PJRPID_ACTIVITY_AWAY
-                                   : PJRPID_ACTIVITY_UNKNOWN;
+    element.activity = next == PresenceState::DoNotDisturb ? PJRPID_ACTIVITY_BUSY
+                       : next == PresenceState::Away       ? PJRPID_ACTIVITY_AWAY
+                                                           : PJRPID_ACTIVITY_UNKNOWN;
     pjsua_acc_id ids[50];
     unsigned count = PJ_ARRAY_SIZE(ids);
     if (pjsua_enum_accs(ids, &count) == PJ_SUCCESS) {

@@ -207,28 +207,87 @@ bool autoAnswerNumberMatches(const QString& filter, const QString& callerUser) {
     return false;
 }
 
+namespace {
+
+struct Refusal {
+    int code = 486;
+    const char* reason = "";
+};
+
+// The refusal rules in their order: a second call from the same caller, the
+// call limits, an INVITE of a call the user already answered or declined,
+// then the deny rules. nullopt: the call may ring.
+std::optional<Refusal> refusalOf(pjsua_call_id callId, const pjsua_call_info& info,
+                                 const ParsedUri& caller, const SettingsStore& store) {
+    const OtherCalls others = otherCalls(callId, caller);
+    if (others.sameCaller)
+        return Refusal{486, "Call already exists"};
+    if ((!store.callWaiting && others.active >= 2) ||
+        (store.maxConcurrentCalls > 0 && store.maxConcurrentCalls < others.active))
+        return Refusal{486, "Active calls limit"};
+    const QString lastAnswered = callTimers().lastAnsweredCallId();
+    if (!lastAnswered.isEmpty() && lastAnswered == text(info.call_id))
+        return Refusal{487, ""};
+    if (const char* reason = denyReason(store, parseUri(text(info.local_info)), caller))
+        return Refusal{486, reason};
+    return std::nullopt;
+}
+
+// When the call is answered or forwarded by itself: at once (0), after a
+// delay in milliseconds, or never (-1).
+struct AutomaticHandling {
+    int answerAfterMs = -1;
+    int forwardAfterMs = -1;
+};
+
+AutomaticHandling automaticHandlingOf(pjsip_rx_data* rdata, const ParsedUri& caller,
+                                      const SettingsStore& store) {
+    AutomaticHandling handling;
+    int delay = 0;
+    bool answer = autoAnswerChosen(store.autoAnswer, store.AA, headerValue(rdata, "X-AUTOANSWER"),
+                                   headerValue(rdata, "Call-Info"), store.autoAnswerDelay, &delay);
+    if (answer && !store.autoAnswerNumber.isEmpty())
+        answer = autoAnswerNumberMatches(store.autoAnswerNumber, caller.user);
+    if (answer)
+        handling.answerAfterMs = delay > 0 ? delay * 1000 : 0;
+    const bool forwarding = !store.forwardingNumber.isEmpty() &&
+                            (store.forwarding == QLatin1String("all") ||
+                             (store.forwarding == QLatin1String("button") && store.FWD));
+    if (!forwarding)
+        return handling;
+    if (store.forwardingDelay <= 0)
+        handling.forwardAfterMs = 0;
+    else if (!(answer && delay > 0 && callTimers().autoAnswerCallId == -1 &&
+               delay < store.forwardingDelay)) // else the auto-answer comes first
+        handling.forwardAfterMs = store.forwardingDelay * 1000;
+    return handling;
+}
+
+void preferOurCodecOrder(pjsua_call_id callId) {
+    pjsip_dialog* dialog = nullptr;
+    pjsua_call* call = nullptr;
+    if (acquire_call("onIncomingCall", callId, &call, &dialog) == PJ_SUCCESS) {
+        if (call->inv && call->inv->neg)
+            pjmedia_sdp_neg_set_prefer_remote_codec_order(call->inv->neg, PJ_FALSE);
+        pjsip_dlg_dec_lock(dialog);
+    }
+}
+
+} // namespace
+
 void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* rdata) {
     pjsua_call_info info;
     if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
         return;
     const SettingsStore& store = settingsStore();
+    if (store.forceCodec)
+        preferOurCodecOrder(callId);
     // A new call always gets a new record; one still attached to the slot
     // belongs to an earlier call and may be held by the window thread. The
     // record is filled before it is attached, so no other thread sees it
     // half-made and it needs no lock here.
     auto* data = new CallData;
     data->callId = callId;
-
-    if (store.forceCodec) {
-        pjsip_dialog* dialog = nullptr;
-        pjsua_call* call = nullptr;
-        if (acquire_call("onIncomingCall", callId, &call, &dialog) == PJ_SUCCESS) {
-            if (call->inv && call->inv->neg)
-                pjmedia_sdp_neg_set_prefer_remote_codec_order(call->inv->neg, PJ_FALSE);
-            pjsip_dlg_dec_lock(dialog);
-        }
-    }
-
     if (const auto diversion = headerValue(rdata, "Diversion")) {
         const ParsedUri uri = parseUri(*diversion);
         data->diversion = uri.user.isEmpty() ? uri.host : uri.user;
@@ -237,59 +296,22 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
                                               headerValue(rdata, "Remote-Party-Id"));
     const ParsedUri caller = remoteParty(text(info.remote_info), data->assertedIdentity);
 
-    const OtherCalls others = otherCalls(callId, caller);
-    if (others.sameCaller) {
-        refuse(callId, data, 486, "Call already exists");
+    if (const std::optional<Refusal> refusal = refusalOf(callId, info, caller, store)) {
+        refuse(callId, data, refusal->code, refusal->reason);
         return;
     }
-    if ((!store.callWaiting && others.active >= 2) ||
-        (store.maxConcurrentCalls > 0 && store.maxConcurrentCalls < others.active)) {
-        refuse(callId, data, 486, "Active calls limit");
-        return;
-    }
-
-    const QString sipCallId = text(info.call_id);
-    const QString lastAnswered = callTimers().lastAnsweredCallId();
-    if (!lastAnswered.isEmpty() && lastAnswered == sipCallId) {
-        refuse(callId, data, 487, "");
-        return;
-    }
-
-    if (const char* reason = denyReason(store, parseUri(text(info.local_info)), caller)) {
-        refuse(callId, data, 486, reason);
-        return;
-    }
-
     // Only a call that passed the refusal rules starts the user's program, so
     // a flood of refused INVITEs never becomes a flood of processes.
     runIncomingCallCommand(caller.user, store);
 
-    int delay = 0;
-    bool answer = autoAnswerChosen(store.autoAnswer, store.AA, headerValue(rdata, "X-AUTOANSWER"),
-                                   headerValue(rdata, "Call-Info"), store.autoAnswerDelay, &delay);
-    if (answer && !store.autoAnswerNumber.isEmpty())
-        answer = autoAnswerNumberMatches(store.autoAnswerNumber, caller.user);
-
-    CallTimers& timers = callTimers();
-    bool forwardLater = false;
-    if (!store.forwardingNumber.isEmpty() &&
-        (store.forwarding == QLatin1String("all") ||
-         (store.forwarding == QLatin1String("button") && store.FWD))) {
-        if (store.forwardingDelay <= 0)
-            data->forwardNow = true;
-        else if (answer && delay > 0 && timers.autoAnswerCallId == -1 &&
-                 delay < store.forwardingDelay)
-            ; // the auto-answer comes first: no forward
-        else
-            forwardLater = true;
-    }
-    if (answer && delay <= 0)
-        data->answerNow = true;
+    const AutomaticHandling handling = automaticHandlingOf(rdata, caller, store);
+    data->answerNow = handling.answerAfterMs == 0;
+    data->forwardNow = handling.forwardAfterMs == 0;
     attachCallData(callId, data);
-    if (forwardLater)
-        timers.armForward(callId, store.forwardingDelay * 1000);
-    if (answer && delay > 0)
-        timers.armAutoAnswer(callId, delay * 1000);
+    if (handling.forwardAfterMs > 0)
+        callTimers().armForward(callId, handling.forwardAfterMs);
+    if (handling.answerAfterMs > 0)
+        callTimers().armAutoAnswer(callId, handling.answerAfterMs);
 
     CallReport report;
     report.info = CallInfo::fromStack(info);

@@ -123,7 +123,7 @@ TEST_F(EngineTest, DoNotDisturbPublishesBusy) {
     store.account.publish = true;
     ASSERT_TRUE(startEngine());
     startAccounts();
-    EXPECT_EQ(engineState().presenceState, 3);
+    EXPECT_EQ(engineState().presenceState, PresenceState::DoNotDisturb);
     EXPECT_TRUE(presence.succeeded()) << presence.output().toStdString();
 }
 
