@@ -4,9 +4,9 @@
 #include "app/Translate.h"
 #include "data/CCSVFile.h"
 #include "data/ICallsRepository.h"
+#include "platform/FileReplacement.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <pugixml.hpp>
@@ -123,15 +123,12 @@ bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const
         call.append_attribute("duration") = entry->duration;
         call.append_attribute("info") = entry->info.toUtf8().constData();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default | pugi::format_no_declaration,
                   pugi::encoding_utf8);
     const QByteArray bytes = QByteArray("<?xml version=\"1.0\"?>\r\n") +
                              QByteArray::fromStdString(std::move(text).str());
-    return file.write(bytes) == bytes.size() && file.commit();
+    return replaceFile(path, bytes);
 }
 
 CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path) {

@@ -12,8 +12,10 @@ class ICallsRepository;
 QString callLogUtcTime(qint64 time);
 QString callLogLocalTime(qint64 time);
 
-// Write the entries matching `filter` (as the list filters) oldest first.
-// False when the file cannot be written; callers report nothing.
+// Write the entries matching `filter` (as the list filters) oldest first,
+// through a temporary file that replaces the old one only when complete.
+// False when the file cannot be written; the old file is then as it was, and
+// the caller tells the user.
 bool exportCallLogCsv(ICallsRepository& repository, const QString& filter, const QString& path);
 bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const QString& path);
 

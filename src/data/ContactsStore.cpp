@@ -138,7 +138,8 @@ bool ContactsStore::saveContacts() {
         m_list->clearFilter();
     const std::vector<Contact*> order = rows();
     return writeContactsFile(contactsFilePath(),
-                             std::vector<const Contact*>(order.begin(), order.end()));
+                             std::vector<const Contact*>(order.begin(), order.end()),
+                             FileReplacement::Access::OwnerOnly);
 }
 
 Contact& ContactsStore::append(const Contact& source) {

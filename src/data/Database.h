@@ -10,7 +10,8 @@ namespace tallux {
 
 // Opens (creating when absent) the database file for reading and writing and
 // waits up to 5000 ms for a lock held by another connection before an
-// operation fails. Raises SQLite::Exception.
+// operation fails. The file is open to its owner alone, and so are the
+// journals SQLite makes beside it. Raises SQLite::Exception.
 std::unique_ptr<SQLite::Database> openDatabase(const QString& path);
 
 // True for the failures that mean the file itself is damaged or not a
