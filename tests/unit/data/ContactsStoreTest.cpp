@@ -1,6 +1,7 @@
 #include "data/ContactsStore.h"
 #include "data/ContactsFile.h"
 
+#include "../FileConditions.h"
 #include "DataTestFiles.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
@@ -210,14 +211,18 @@ TEST_F(ContactsStoreTest, AnUnreadableFileIsKeptAsideAndTheUserTold) {
 
 TEST_F(ContactsStoreTest, AFileThatCannotBeOpenedIsNeverOverwritten) {
     writeFile(contactsFile(), "<contacts><contact number=\"1\" name=\"Kept\"/></contacts>");
-    QFile::setPermissions(contactsFile(), QFileDevice::WriteOwner);
-    if (QFile(contactsFile()).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    auto store = makeStore();
-    EXPECT_FALSE(store->loadContacts().isEmpty());
-    EXPECT_TRUE(store->addContact(contact("2", "New"), true, false));
-    QFile::setPermissions(contactsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    setFileMode(contactsFile(), 0200);
+    {
+        WithoutFileRights noRights;
+        if (!WithoutFileRights::cannotRead(contactsFile()))
+            GTEST_SKIP() << "file permissions do not apply here";
+        auto store = makeStore();
+        EXPECT_FALSE(store->loadContacts().isEmpty());
+        EXPECT_TRUE(store->addContact(contact("2", "New"), true, false));
+    }
+    setFileMode(contactsFile(), 0600);
     EXPECT_TRUE(readFile(contactsFile()).contains("Kept"));
+    EXPECT_FALSE(readFile(contactsFile()).contains("New"));
 }
 
 TEST_F(ContactsStoreTest, FirstStartMovesTheSettingsSectionIntoContactsXml) {
