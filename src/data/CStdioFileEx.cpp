@@ -156,6 +156,11 @@ void CStdioFileEx::skipByteOrderMark() {
 }
 
 bool CStdioFileEx::readLine(QString& line) {
+    QString lineEnd;
+    return readLine(line, lineEnd);
+}
+
+bool CStdioFileEx::readLine(QString& line, QString& lineEnd) {
     if (!m_reader.isOpen() || m_mode != Mode::Read)
         return false;
     if (m_atStart && m_position == 0)
@@ -188,11 +193,11 @@ bool CStdioFileEx::readLine(QString& line) {
             m_bufferPos += end;
             m_position += end;
             if (m_pending.isEmpty()) {
-                line = decode(data, end);
+                line = decode(data, end, lineEnd);
                 return true;
             }
             m_pending.append(data, end);
-            line = decode(m_pending.constData(), m_pending.size());
+            line = decode(m_pending.constData(), m_pending.size(), lineEnd);
             m_pending.clear();
             return true;
         }
@@ -202,12 +207,13 @@ bool CStdioFileEx::readLine(QString& line) {
     }
     if (m_pending.isEmpty())
         return false;
-    line = decode(m_pending.constData(), m_pending.size());
+    line = decode(m_pending.constData(), m_pending.size(), lineEnd);
     m_pending.clear();
     return true;
 }
 
-QString CStdioFileEx::decode(const char* data, qsizetype size) const {
+QString CStdioFileEx::decode(const char* data, qsizetype size, QString& lineEnd) const {
+    lineEnd.clear();
     if (m_utf16) {
         qsizetype units = size / 2; // an odd last byte at the end of the file is dropped
         const auto* bytes = reinterpret_cast<const uchar*>(data);
@@ -216,8 +222,11 @@ QString CStdioFileEx::decode(const char* data, qsizetype size) const {
         };
         if (units > 0 && unitAt(units - 1) == u'\n') {
             --units;
-            if (units > 0 && unitAt(units - 1) == u'\r')
+            lineEnd = QStringLiteral("\n");
+            if (units > 0 && unitAt(units - 1) == u'\r') {
                 --units;
+                lineEnd = QStringLiteral("\r\n");
+            }
         }
         QString text(units, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -227,8 +236,11 @@ QString CStdioFileEx::decode(const char* data, qsizetype size) const {
     }
     if (size > 0 && data[size - 1] == '\n') {
         --size;
-        if (size > 0 && data[size - 1] == '\r')
+        lineEnd = QStringLiteral("\n");
+        if (size > 0 && data[size - 1] == '\r') {
             --size;
+            lineEnd = QStringLiteral("\r\n");
+        }
     }
     if (m_codePage == kCodePageUtf8) {
         // Only the mark at the start of the file is skipped (above); one at the

@@ -40,6 +40,9 @@ public:
     // One line without its LF (and a CR right before it). A last line without
     // LF counts; false at the end of the file or after a read error.
     bool readLine(QString& line);
+    // The same, with its line end ("\n", "\r\n" or nothing at the end of the
+    // file) in `lineEnd`.
+    bool readLine(QString& line, QString& lineEnd);
     // Writes the byte-order mark first when the flag is on and nothing was
     // written yet. False when the file did not take the bytes.
     bool writeText(QStringView text);
@@ -61,7 +64,7 @@ private:
     bool fillBuffer();
     void skipByteOrderMark();
     bool flushBuffer();
-    QString decode(const char* data, qsizetype size) const;
+    QString decode(const char* data, qsizetype size, QString& lineEnd) const;
     QFileDevice* device();
 
     QFile m_reader;

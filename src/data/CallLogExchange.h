@@ -27,7 +27,8 @@ struct CallLogImport {
 };
 
 // Reads a CSV file with the columns "ID", "Type", "Name", "Number",
-// "Timestamp" (required) and "Duration", "Info" inside one transaction: the
+// "Timestamp" (required) and "Duration", "Info" inside one transaction. Type
+// is the word of the exports or a number; Timestamp has 64 bits. The
 // first invalid row stops the import and rolls it all back. SQLite failures
 // roll back too and raise SQLite::Exception.
 CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path);
