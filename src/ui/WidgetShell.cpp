@@ -235,15 +235,19 @@ bool WidgetShell::mainWindowIsForeground() const {
 
 void WidgetShell::recordCall(const QString& remoteUri, const QString& name, int type,
                              const QString& sipCallId) {
-    tallux::recordCall(remoteUri, name, type, sipCallId);
+    if (const QString failure = tallux::recordCall(remoteUri, name, type, sipCallId);
+        !failure.isEmpty())
+        showMessage(failure);
 }
 
 void WidgetShell::setCallDuration(int seconds, const QString& sipCallId) {
-    tallux::setCallDuration(seconds, sipCallId);
+    if (const QString failure = tallux::setCallDuration(seconds, sipCallId); !failure.isEmpty())
+        showMessage(failure);
 }
 
 void WidgetShell::setCallInfo(const QString& text, const QString& sipCallId) {
-    tallux::setCallInfo(text, sipCallId);
+    if (const QString failure = tallux::setCallInfo(text, sipCallId); !failure.isEmpty())
+        showMessage(failure);
 }
 
 QString WidgetShell::contactName(const QString& number) {
