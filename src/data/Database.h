@@ -18,4 +18,8 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path);
 // database at all, as opposed to locks, full disks and missing folders.
 bool isDamagedDatabase(const SQLite::Exception& error);
 
+// The files SQLite keeps beside a database, named by these endings: what a
+// copy of the database needs to be read as it was.
+inline constexpr const char* kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
+
 } // namespace tallux
