@@ -2,6 +2,7 @@
 // into a full log, reading it, CSV files of 100 000 rows, loading, merging and
 // searching large contact lists.
 #include "app/AccountRecord.h"
+#include "app/SettingsStore.h"
 #include "data/CCSVFile.h"
 #include "data/CallLog.h"
 #include "data/CallRecording.h"
@@ -195,15 +196,53 @@ BENCHMARK(mergeContacts)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
-// An unknown caller: every contact is dialled through the number rules.
+// The dialling rules of an account with a dial plan of a few rules, as the
+// look-ups below see them; put back afterwards.
+class DialRules {
+public:
+    DialRules() : m_saved(settingsStore().account) {
+        AccountRecord& account = settingsStore().account;
+        account.domain = QStringLiteral("192.0.2.10");
+        account.dialPlan = QStringLiteral("(<00:+>x.|<0:+49>[1-9]x.|1xxxxxxxx|[2-9]xx)");
+    }
+    ~DialRules() { settingsStore().account = m_saved; }
+    // Another plan that dials these contacts alike, to make the kept forms stale.
+    void change(int n) {
+        settingsStore().account.dialPlan =
+            QStringLiteral("(<00:+>x.|<0:+49>[1-9]x.|1xxxxxxxx|[2-9]xx|9%1x)").arg(n % 2);
+    }
+
+private:
+    AccountRecord m_saved;
+};
+
+// An unknown caller: every contact is compared in the form a call to it
+// would take (cleaned, dialing prefix, dial plan). This is the look-up on
+// every incoming call.
 void findContactName(benchmark::State& state) {
     QTemporaryDir dir;
+    DialRules rules;
     ContactsStore store(dataDir(dir), dir.filePath(QStringLiteral("tallux.ini")));
     fillStore(store, int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(store.findContactNameByNumber(QStringLiteral("0301234567")));
 }
 BENCHMARK(findContactName)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first look-up after the rules changed (another dial plan, the engine
+// started): every contact goes through the rules again.
+void findContactNameAfterRulesChanged(benchmark::State& state) {
+    QTemporaryDir dir;
+    DialRules rules;
+    ContactsStore store(dataDir(dir), dir.filePath(QStringLiteral("tallux.ini")));
+    fillStore(store, int(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        rules.change(n++);
+        benchmark::DoNotOptimize(store.findContactNameByNumber(QStringLiteral("0301234567")));
+    }
+}
+BENCHMARK(findContactNameAfterRulesChanged)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

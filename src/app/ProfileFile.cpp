@@ -1,9 +1,10 @@
 #include "app/ProfileFile.h"
 
 #include "app/LegacyText.h"
+#include "platform/FileReplacement.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -40,11 +41,29 @@ QByteArray utf16leWithMark(const QString& text) {
     return bytes;
 }
 
-ProfileFile ProfileFile::load(const QString& path) {
+ProfileFile ProfileFile::load(const QString& path, FileState* state) {
+    FileState ignored;
+    FileState& result = state ? *state : ignored;
+    const QFileInfo info(path);
+    result = FileState::Missing;
+    if (!info.exists())
+        return {};
+    result = FileState::Unreadable;
+    // A pipe in its place would block the read for good.
+    if (!info.isFile())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return parse(decodeFileBytes(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    result = FileState::Read;
+    return fromBytes(bytes);
+}
+
+ProfileFile ProfileFile::fromBytes(const QByteArray& bytes) {
+    return parse(decodeFileBytes(bytes));
 }
 
 ProfileFile ProfileFile::parse(QStringView text) {
@@ -90,11 +109,7 @@ QString ProfileFile::text() const {
 }
 
 bool ProfileFile::save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = utf16leWithMark(text());
-    return file.write(bytes) == bytes.size() && file.commit();
+    return replaceFile(path, utf16leWithMark(text()), FileReplacement::Access::OwnerOnly);
 }
 
 ProfileFile::Section* ProfileFile::find(QStringView section) {

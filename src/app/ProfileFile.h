@@ -17,14 +17,24 @@ QByteArray utf16leWithMark(const QString& text);
 
 class ProfileFile {
 public:
-    // Reads the file. A missing or unreadable file gives an empty document;
-    // a file without the UTF-16 byte-order mark is read as legacy 8-bit text.
-    static ProfileFile load(const QString& path);
+    enum class FileState {
+        Missing,    // there is no such file
+        Unreadable, // it exists, but is no regular file or cannot be read
+        Read,
+    };
+
+    // Reads the file. A missing or unreadable file gives an empty document,
+    // `state` (when given) says which; a file without the UTF-16 byte-order
+    // mark is read as legacy 8-bit text.
+    static ProfileFile load(const QString& path, FileState* state = nullptr);
     static ProfileFile parse(QStringView text);
+    // The document in a file's bytes, decoded as load does.
+    static ProfileFile fromBytes(const QByteArray& bytes);
 
     // The text of the document, lines ending in CR LF.
     QString text() const;
-    // Byte-order mark plus text, replacing the file in one step.
+    // Byte-order mark plus text, replacing the file in one step; the file is
+    // open to its owner alone (it holds account passwords).
     bool save(const QString& path) const;
 
     bool hasSection(QStringView section) const;

@@ -4,16 +4,19 @@
 #include "app/LegacyText.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsTable.h"
+#include "app/Translate.h"
 #include "platform/Autostart.h"
 #include "platform/DataFolders.h"
+#include "platform/FileReplacement.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
+#include <utility>
 
 namespace tallux {
 
@@ -35,9 +38,9 @@ QString boolText(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+// The settings file holds account passwords: only its owner may read it.
+bool writeSettingsFile(const QString& path, const QByteArray& bytes) {
+    return replaceFile(path, bytes, FileReplacement::Access::OwnerOnly);
 }
 
 } // namespace
@@ -93,8 +96,8 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     if (!environment.installLocation.isEmpty() && location == QDir::cleanPath(exeDir)) {
         portable = false;
         installedByPackage = installLocationIsPackaged(location);
-        QDir().mkpath(roamingDataDir);
-        QDir().mkpath(localAppDataDir);
+        makePrivateFolder(roamingDataDir);
+        makePrivateFolder(localAppDataDir);
         dataDir = roamingDataDir;
         localDataDir = localAppDataDir;
         // Files that older versions kept with the local data move to the roaming folder.
@@ -111,10 +114,9 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     if (pathsOnly)
         return true;
 
-    if (!prepareFile())
+    ProfileFile doc;
+    if (!prepareFile(doc))
         return false;
-
-    ProfileFile doc = ProfileFile::load(iniFilePath);
     bool changed = false;
 
     if (firstRun && !portable)
@@ -153,6 +155,7 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     }
     loadAccountFrom(doc, 0, localAccount, changed);
 
+    preparePrivateLog();
     // A failed write here loses nothing: the values read stay in memory and
     // the save at exit reports the problem.
     if (changed)
@@ -160,7 +163,8 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     return true;
 }
 
-bool SettingsStore::prepareFile() {
+// Creates, converts or reads the settings file, once: what was read is `doc`.
+bool SettingsStore::prepareFile(ProfileFile& doc) {
     const QFileInfo info(iniFilePath);
     const QString failure = QStringLiteral("Failed to open file for writing %1").arg(iniFilePath);
     firstRun = false;
@@ -170,27 +174,60 @@ bool SettingsStore::prepareFile() {
     }
     if (!info.exists() || info.size() == 0) {
         firstRun = true;
-        if (!replaceFile(iniFilePath, utf16leWithMark(QStringLiteral("[Global]")))) {
+        const QString text = QStringLiteral("[Global]");
+        if (!writeSettingsFile(iniFilePath, utf16leWithMark(text))) {
             m_lastError = failure;
             return false;
         }
+        doc = ProfileFile::parse(text);
         return true;
     }
     QFile file(iniFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = failure;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        // Starting with defaults would write them over everything it holds.
+        m_lastError = QStringLiteral("Failed to read file %1").arg(iniFilePath);
         return false;
     }
-    const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.size() >= 2 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xFE)
+    if (bytes.size() >= 2 && quint8(bytes[0]) == 0xFF && quint8(bytes[1]) == 0xFE) {
+        doc = ProfileFile::fromBytes(bytes);
         return true;
+    }
     // An 8-bit file from an old version: converted once, in place.
-    if (!replaceFile(iniFilePath, utf16leWithMark(decodeLegacy8Bit(bytes)))) {
+    const QString text = decodeLegacy8Bit(bytes);
+    if (!writeSettingsFile(iniFilePath, utf16leWithMark(text))) {
         m_lastError = failure;
         return false;
     }
+    doc = ProfileFile::parse(text);
     return true;
+}
+
+bool SettingsStore::loadForWrite(const QString& path, ProfileFile& doc) {
+    ProfileFile::FileState state;
+    doc = ProfileFile::load(path, &state);
+    if (state != ProfileFile::FileState::Unreadable)
+        return true;
+    if (!m_unreadableReported) {
+        m_unreadableReported = true;
+        m_notice = translate(QStringLiteral("The settings file \"%1\" cannot be read. Changes to "
+                                            "settings will not be saved."))
+                       .arg(path);
+    }
+    return false;
+}
+
+QString SettingsStore::takeNotice() {
+    return std::exchange(m_notice, QString());
+}
+
+// The stack writes the log file; created here first, it keeps the owner-only mode.
+void SettingsStore::preparePrivateLog() const {
+    if (enableLog && !logFilePath.isEmpty())
+        makePrivateFile(logFilePath);
 }
 
 void SettingsStore::readSettings(const QString& filePath) {
@@ -235,7 +272,11 @@ void SettingsStore::readSettingsFrom(const ProfileFile& doc) {
 
 bool SettingsStore::save(const QString& filePath) {
     const QString path = pathOr(filePath);
-    ProfileFile doc = ProfileFile::load(path);
+    ProfileFile doc;
+    if (!loadForWrite(path, doc))
+        return false;
+    if (path == iniFilePath)
+        preparePrivateLog(); // the log may have been switched on
     for (const SettingsKey& key : SettingsTable::keys()) {
         QString text;
         std::visit(
@@ -260,10 +301,11 @@ bool SettingsStore::save(const QString& filePath) {
 
 bool SettingsStore::loadAccount(int number, AccountRecord& target, const QString& filePath) {
     const QString path = pathOr(filePath);
-    ProfileFile doc = ProfileFile::load(path);
+    ProfileFile doc;
+    const bool readable = loadForWrite(path, doc);
     bool changed = false;
     const bool found = loadAccountFrom(doc, number, target, changed);
-    if (changed)
+    if (changed && readable)
         doc.save(path);
     return found;
 }
@@ -369,13 +411,17 @@ void SettingsStore::writeAccountTo(ProfileFile& doc, int number, const AccountRe
 
 bool SettingsStore::saveAccount(int number, const AccountRecord& record, const QString& filePath) {
     const QString path = pathOr(filePath);
-    ProfileFile doc = ProfileFile::load(path);
+    ProfileFile doc;
+    if (!loadForWrite(path, doc))
+        return false;
     writeAccountTo(doc, number, record);
     return doc.save(path);
 }
 
 bool SettingsStore::deleteAccount(int number) {
-    ProfileFile doc = ProfileFile::load(iniFilePath);
+    ProfileFile doc;
+    if (!loadForWrite(iniFilePath, doc))
+        return false;
     doc.removeSection(accountSection(number));
     return doc.save(iniFilePath);
 }

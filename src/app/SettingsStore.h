@@ -144,11 +144,18 @@ public:
     // --- operations ---
 
     // Decides the paths and mode, then (unless `pathsOnly`, used by "/reset")
-    // creates or converts the settings file and fills the whole record.
-    // Returns false when the settings file cannot be written; lastError() then
-    // holds the message to show.
+    // creates or converts the settings file and fills the whole record. The
+    // data folders of an installed copy, the settings file and the log are
+    // open to their owner alone. Returns false when the settings file cannot
+    // be written or exists but cannot be read; lastError() then holds the
+    // message to show.
     bool load(const StoreEnvironment& environment, bool pathsOnly = false);
     const QString& lastError() const { return m_lastError; }
+    // The writes below merge into the file as it is on disk. A file that
+    // exists but cannot be read is never replaced (that would lose what it
+    // holds): the write fails, and the first such failure leaves a text for
+    // the user here. Gives it once, then empty.
+    QString takeNotice();
 
     // Reads the [Settings] keys of a file (empty path = iniFilePath).
     void readSettings(const QString& filePath = {});
@@ -166,11 +173,15 @@ public:
 
 private:
     QString pathOr(const QString& filePath) const;
-    bool prepareFile();
+    bool prepareFile(ProfileFile& doc);
+    bool loadForWrite(const QString& path, ProfileFile& doc);
+    void preparePrivateLog() const;
     bool loadAccountFrom(ProfileFile& doc, int number, AccountRecord& target, bool& changed);
     void readSettingsFrom(const ProfileFile& doc);
     void writeAccountTo(ProfileFile& doc, int number, const AccountRecord& record) const;
     QString m_lastError;
+    QString m_notice;
+    bool m_unreadableReported = false;
     QString m_desktopDir;
 };
 

@@ -72,30 +72,48 @@ bool CStdioFileEx::open(const QString& path, Mode mode) {
     m_buffer.clear();
     m_bufferPos = 0;
     m_pending.clear();
-    m_file.setFileName(path);
     if (mode == Mode::Write) {
         m_writeByteOrderMark = true;
-        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        m_writer = std::make_unique<FileReplacement>(path);
+        if (m_writer->open())
+            return true;
+        m_writer.reset();
+        return false;
     }
     m_writeByteOrderMark = false;
-    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    m_reader.setFileName(path);
+    if (!m_reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     char head[2];
-    if (m_file.read(head, 2) == 2)
+    if (m_reader.read(head, 2) == 2)
         m_utf16 = (quint8(head[0]) == 0xFF && quint8(head[1]) == 0xFE) || head[1] == 0;
-    m_file.seek(0);
+    m_reader.seek(0);
     return true;
 }
 
+bool CStdioFileEx::isOpen() const {
+    return m_reader.isOpen() || (m_writer && m_writer->isOpen());
+}
+
+QFileDevice* CStdioFileEx::device() {
+    if (m_mode == Mode::Write)
+        return m_writer && m_writer->isOpen() ? &m_writer->device() : nullptr;
+    return m_reader.isOpen() ? &m_reader : nullptr;
+}
+
 bool CStdioFileEx::close() {
-    if (!m_file.isOpen())
+    if (!isOpen())
         return !m_failed;
     if (m_mode == Mode::Write) {
         flushBuffer();
-        if (!m_file.flush())
+        if (m_failed)
+            m_writer->discard();
+        else if (!m_writer->commit())
             m_failed = true;
+        m_writer.reset();
+    } else {
+        m_reader.close();
     }
-    m_file.close();
     m_buffer.clear();
     m_pending.clear();
     m_bufferPos = 0;
@@ -103,10 +121,10 @@ bool CStdioFileEx::close() {
 }
 
 bool CStdioFileEx::fillBuffer() {
-    if (m_failed || !m_file.isOpen())
+    if (m_failed || !m_reader.isOpen())
         return false;
     m_buffer.resize(kChunk);
-    const qint64 got = m_file.read(m_buffer.data(), kChunk);
+    const qint64 got = m_reader.read(m_buffer.data(), kChunk);
     if (got < 0)
         m_failed = true;
     m_buffer.resize(got > 0 ? qsizetype(got) : 0);
@@ -138,7 +156,12 @@ void CStdioFileEx::skipByteOrderMark() {
 }
 
 bool CStdioFileEx::readLine(QString& line) {
-    if (!m_file.isOpen() || m_mode != Mode::Read)
+    QString lineEnd;
+    return readLine(line, lineEnd);
+}
+
+bool CStdioFileEx::readLine(QString& line, QString& lineEnd) {
+    if (!m_reader.isOpen() || m_mode != Mode::Read)
         return false;
     if (m_atStart && m_position == 0)
         skipByteOrderMark();
@@ -170,11 +193,11 @@ bool CStdioFileEx::readLine(QString& line) {
             m_bufferPos += end;
             m_position += end;
             if (m_pending.isEmpty()) {
-                line = decode(data, end);
+                line = decode(data, end, lineEnd);
                 return true;
             }
             m_pending.append(data, end);
-            line = decode(m_pending.constData(), m_pending.size());
+            line = decode(m_pending.constData(), m_pending.size(), lineEnd);
             m_pending.clear();
             return true;
         }
@@ -184,12 +207,13 @@ bool CStdioFileEx::readLine(QString& line) {
     }
     if (m_pending.isEmpty())
         return false;
-    line = decode(m_pending.constData(), m_pending.size());
+    line = decode(m_pending.constData(), m_pending.size(), lineEnd);
     m_pending.clear();
     return true;
 }
 
-QString CStdioFileEx::decode(const char* data, qsizetype size) const {
+QString CStdioFileEx::decode(const char* data, qsizetype size, QString& lineEnd) const {
+    lineEnd.clear();
     if (m_utf16) {
         qsizetype units = size / 2; // an odd last byte at the end of the file is dropped
         const auto* bytes = reinterpret_cast<const uchar*>(data);
@@ -198,8 +222,11 @@ QString CStdioFileEx::decode(const char* data, qsizetype size) const {
         };
         if (units > 0 && unitAt(units - 1) == u'\n') {
             --units;
-            if (units > 0 && unitAt(units - 1) == u'\r')
+            lineEnd = QStringLiteral("\n");
+            if (units > 0 && unitAt(units - 1) == u'\r') {
                 --units;
+                lineEnd = QStringLiteral("\r\n");
+            }
         }
         QString text(units, Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());
@@ -209,8 +236,11 @@ QString CStdioFileEx::decode(const char* data, qsizetype size) const {
     }
     if (size > 0 && data[size - 1] == '\n') {
         --size;
-        if (size > 0 && data[size - 1] == '\r')
+        lineEnd = QStringLiteral("\n");
+        if (size > 0 && data[size - 1] == '\r') {
             --size;
+            lineEnd = QStringLiteral("\r\n");
+        }
     }
     if (m_codePage == kCodePageUtf8) {
         // Only the mark at the start of the file is skipped (above); one at the
@@ -225,14 +255,14 @@ QString CStdioFileEx::decode(const char* data, qsizetype size) const {
 bool CStdioFileEx::flushBuffer() {
     if (m_buffer.isEmpty())
         return !m_failed;
-    if (m_file.write(m_buffer) != m_buffer.size())
+    if (m_failed || m_writer->device().write(m_buffer) != m_buffer.size())
         m_failed = true;
     m_buffer.clear();
     return !m_failed;
 }
 
 bool CStdioFileEx::writeText(QStringView text) {
-    if (!m_file.isOpen() || m_mode != Mode::Write)
+    if (!m_writer || !m_writer->isOpen() || m_mode != Mode::Write)
         return false;
     const qsizetype before = m_buffer.size();
     if (m_writeByteOrderMark && m_position == 0) {
@@ -258,7 +288,8 @@ bool CStdioFileEx::writeText(QStringView text) {
 }
 
 void CStdioFileEx::seekToStart() {
-    if (!m_file.isOpen())
+    QFileDevice* file = device();
+    if (!file)
         return;
     if (m_mode == Mode::Write)
         flushBuffer();
@@ -266,7 +297,7 @@ void CStdioFileEx::seekToStart() {
         m_buffer.clear();
     m_bufferPos = 0;
     m_pending.clear();
-    if (!m_file.seek(0))
+    if (!file->seek(0))
         m_failed = true;
     m_position = 0;
     m_atStart = true;

@@ -4,9 +4,13 @@
 // UTF-16 little-endian files, which are recognised when reading.
 // Opened by one caller for one operation and closed at its end; never shared.
 // Any thread, one object per thread.
+#include "platform/FileReplacement.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <memory>
 
 namespace tallux {
 
@@ -23,16 +27,22 @@ public:
 
     // Read: UTF-16 mode when the file starts with FF FE or its second byte is
     // 0 (UTF-16 text without mark); byte files are UTF-8.
-    // Write: creates or replaces the file; UTF-8 with a byte-order mark.
+    // Write: creates or replaces the file; UTF-8 with a byte-order mark. What
+    // is written goes to a temporary file that replaces the old one at close,
+    // so a failed write leaves the old file as it was.
     // False when the file cannot be opened.
     bool open(const QString& path, Mode mode);
-    bool isOpen() const { return m_file.isOpen(); }
-    // Flushes what was written. False when any write failed.
+    bool isOpen() const;
+    // Reading: done. Writing: puts the file in place. False when any write
+    // failed; the old file then stays.
     bool close();
 
     // One line without its LF (and a CR right before it). A last line without
     // LF counts; false at the end of the file or after a read error.
     bool readLine(QString& line);
+    // The same, with its line end ("\n", "\r\n" or nothing at the end of the
+    // file) in `lineEnd`.
+    bool readLine(QString& line, QString& lineEnd);
     // Writes the byte-order mark first when the flag is on and nothing was
     // written yet. False when the file did not take the bytes.
     bool writeText(QStringView text);
@@ -54,9 +64,11 @@ private:
     bool fillBuffer();
     void skipByteOrderMark();
     bool flushBuffer();
-    QString decode(const char* data, qsizetype size) const;
+    QString decode(const char* data, qsizetype size, QString& lineEnd) const;
+    QFileDevice* device();
 
-    QFile m_file;
+    QFile m_reader;
+    std::unique_ptr<FileReplacement> m_writer;
     Mode m_mode = Mode::Read;
     bool m_utf16 = false;
     quint32 m_codePage = kCodePageUtf8;

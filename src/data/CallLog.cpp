@@ -56,7 +56,10 @@ std::unique_ptr<CallLog> CallLog::open(const QString& dataDir, const QString& se
     } catch (const SQLite::Exception& error) {
         if (!isDamagedDatabase(error))
             throw;
-        const QString kept = moveAside(path);
+        QStringList companions;
+        for (const char* ending : kDatabaseCompanions)
+            companions << QString::fromLatin1(ending);
+        const QString kept = moveAside(path, companions);
         if (kept.isEmpty())
             throw;
         if (notice)

@@ -43,6 +43,9 @@ public:
     SQLite::Database& database() { return *m_database; }
     CallLogListHooks* listHooks() const { return m_list; }
     void setListHooks(CallLogListHooks* hooks) { m_list = hooks; }
+    // Set once the user was told that a write failed: later ones are only logged.
+    bool writeFailureReported() const { return m_writeFailureReported; }
+    void setWriteFailureReported() { m_writeFailureReported = true; }
 
 private:
     explicit CallLog(std::unique_ptr<SQLite::Database> database);
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<SQLite::Database> m_database;
     std::unique_ptr<CallsRepository> m_repository; // declared last: goes before the connection
     CallLogListHooks* m_list = nullptr;
+    bool m_writeFailureReported = false;
 };
 
 // The process-wide call log, installed by its owner once opened; null before.

@@ -4,13 +4,14 @@
 #include "app/Translate.h"
 #include "data/CCSVFile.h"
 #include "data/ICallsRepository.h"
+#include "platform/FileReplacement.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <pugixml.hpp>
 
+#include <limits>
 #include <sstream>
 
 namespace tallux {
@@ -29,9 +30,9 @@ std::vector<std::unique_ptr<CallLogEntry>> matchingEntries(ICallsRepository& rep
     return entries;
 }
 
-// The 32-bit timestamp of the exchange formats: the time's low 32 bits.
+// Seconds since 1970 in full: calls after January 2038 keep their time.
 QString timestampText(qint64 time) {
-    return QString::number(qint32(quint32(quint64(time))));
+    return QString::number(time);
 }
 
 // White space, an optional sign and digits; anything else ends the number.
@@ -40,6 +41,34 @@ int readDecimal(QStringView text) {
     while (i < text.size() && text[i].isSpace())
         ++i;
     return parseProfileInt(text.mid(i));
+}
+
+// The same for 64-bit values; beyond their range the nearest limit.
+qint64 readDecimal64(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    constexpr quint64 kLimit = quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + quint64(text[i].unicode() - u'0');
+        if (value > kLimit)
+            return negative ? std::numeric_limits<qint64>::min()
+                            : std::numeric_limits<qint64>::max();
+    }
+    return negative ? -qint64(value) : qint64(value);
+}
+
+// The Type cell: the word the exports write, or a number as older files have.
+int readCallType(QStringView text) {
+    const QStringView word = text.trimmed();
+    for (int type = CallOutgoing; type <= CallAnsweredElsewhere; ++type)
+        if (word.compare(callTypeWord(type), Qt::CaseInsensitive) == 0)
+            return type;
+    return readDecimal(text);
 }
 
 int columnOf(const QStringList& header, const char* title) {
@@ -123,15 +152,12 @@ bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const
         call.append_attribute("duration") = entry->duration;
         call.append_attribute("info") = entry->info.toUtf8().constData();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default | pugi::format_no_declaration,
                   pugi::encoding_utf8);
     const QByteArray bytes = QByteArray("<?xml version=\"1.0\"?>\r\n") +
                              QByteArray::fromStdString(std::move(text).str());
-    return file.write(bytes) == bytes.size() && file.commit();
+    return replaceFile(path, bytes);
 }
 
 CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path) {
@@ -163,10 +189,10 @@ CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path
     for (int line = 2; file.readRecord(row); ++line) {
         CallLogEntry entry;
         entry.callId = cell(row, idColumn);
-        entry.type = readDecimal(cell(row, typeColumn));
+        entry.type = readCallType(cell(row, typeColumn));
         entry.name = cell(row, nameColumn);
         entry.number = cell(row, numberColumn);
-        entry.time = readDecimal(cell(row, timeColumn));
+        entry.time = readDecimal64(cell(row, timeColumn));
         entry.duration = readDecimal(cell(row, durationColumn));
         entry.info = cell(row, infoColumn);
         QString message;

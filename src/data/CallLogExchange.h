@@ -12,8 +12,10 @@ class ICallsRepository;
 QString callLogUtcTime(qint64 time);
 QString callLogLocalTime(qint64 time);
 
-// Write the entries matching `filter` (as the list filters) oldest first.
-// False when the file cannot be written; callers report nothing.
+// Write the entries matching `filter` (as the list filters) oldest first,
+// through a temporary file that replaces the old one only when complete.
+// False when the file cannot be written; the old file is then as it was, and
+// the caller tells the user.
 bool exportCallLogCsv(ICallsRepository& repository, const QString& filter, const QString& path);
 bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const QString& path);
 
@@ -25,7 +27,8 @@ struct CallLogImport {
 };
 
 // Reads a CSV file with the columns "ID", "Type", "Name", "Number",
-// "Timestamp" (required) and "Duration", "Info" inside one transaction: the
+// "Timestamp" (required) and "Duration", "Info" inside one transaction. Type
+// is the word of the exports or a number; Timestamp has 64 bits. The
 // first invalid row stops the import and rolls it all back. SQLite failures
 // roll back too and raise SQLite::Exception.
 CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path);

@@ -67,8 +67,21 @@ int migrateLegacyCalls(ICallsRepository& repository, const QString& settingsFile
     if (!hasSection && !hasLastKey)
         return 0;
     const std::vector<CallLogEntry> entries = readLegacyCalls(settings);
-    for (const CallLogEntry& entry : entries)
-        repository.insert(entry);
+    // All or nothing: a log left half-filled would never be migrated again.
+    repository.beginTransaction();
+    try {
+        for (const CallLogEntry& entry : entries)
+            repository.insert(entry);
+        repository.commit();
+    } catch (...) {
+        try {
+            repository.rollback();
+        } catch (...) {
+            // The first failure is the one to report.
+        }
+        throw;
+    }
+    // The old log goes only once the new one holds it.
     settings.removeSection(u"Calls");
     settings.removeKey(u"Settings", u"callsLastKey");
     settings.save(settingsFilePath);

@@ -19,9 +19,10 @@ CallLogEntry parseLegacyCall(int keyIndex, const QString& value);
 // first missing or empty key ends the list.
 std::vector<CallLogEntry> readLegacyCalls(const ProfileFile& settings);
 
-// Stores the section's entries (no validation, no transaction), then deletes
-// the section and [Settings] "callsLastKey" from the settings file.
-// Gives the number of entries stored.
+// Stores the section's entries (no validation) in one transaction, then
+// deletes the section and [Settings] "callsLastKey" from the settings file.
+// A failing insert rolls every row back, leaves the settings file as it was
+// and raises SQLite::Exception. Gives the number of entries stored.
 int migrateLegacyCalls(ICallsRepository& repository, const QString& settingsFilePath);
 
 } // namespace tallux

@@ -1,10 +1,13 @@
 #include "data/CallRecording.h"
 
 #include "app/SettingsStore.h"
+#include "app/Translate.h"
 #include "data/CallLog.h"
 #include "sip/Address.h"
 
 #include <QDateTime>
+
+#include <SQLiteCpp/Exception.h>
 
 namespace tallux {
 
@@ -20,6 +23,25 @@ template <typename Change> void changeEntry(CallLog& log, const QString& callId,
     log.repository().update(*entry);
     if (CallLogListHooks* list = log.listHooks())
         list->entryUpdated(*entry);
+}
+
+// Runs a write on the process-wide log; a database failure ends there.
+template <typename Write> QString writeToLog(const char* what, Write write) {
+    CallLog* log = callLog();
+    if (!log)
+        return {};
+    try {
+        write(*log);
+        return {};
+    } catch (const SQLite::Exception& error) {
+        qWarning("Call log: %s failed: %s", what, error.what());
+        if (log->writeFailureReported())
+            return {};
+        log->setWriteFailureReported();
+        return translate(QStringLiteral("The call log cannot be written (%1). Calls go on, but "
+                                        "may be missing from the call log."))
+            .arg(QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -83,20 +105,21 @@ void setCallInfo(CallLog& log, const QString& text, const QString& callId) {
     changeEntry(log, callId, [&text](CallLogEntry& entry) { entry.info = text; });
 }
 
-void recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId) {
-    if (CallLog* log = callLog())
-        recordCall(*log, settingsStore().account, remoteUri, name, type, callId,
+QString recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId) {
+    return writeToLog("recording a call", [&](CallLog& log) {
+        recordCall(log, settingsStore().account, remoteUri, name, type, callId,
                    QDateTime::currentSecsSinceEpoch());
+    });
 }
 
-void setCallDuration(int seconds, const QString& callId) {
-    if (CallLog* log = callLog())
-        setCallDuration(*log, seconds, callId);
+QString setCallDuration(int seconds, const QString& callId) {
+    return writeToLog("storing a call's duration",
+                      [&](CallLog& log) { setCallDuration(log, seconds, callId); });
 }
 
-void setCallInfo(const QString& text, const QString& callId) {
-    if (CallLog* log = callLog())
-        setCallInfo(*log, text, callId);
+QString setCallInfo(const QString& text, const QString& callId) {
+    return writeToLog("storing how a call ended",
+                      [&](CallLog& log) { setCallInfo(log, text, callId); });
 }
 
 } // namespace tallux

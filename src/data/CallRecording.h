@@ -27,9 +27,13 @@ void setCallDuration(CallLog& log, int seconds, const QString& callId);
 void setCallInfo(CallLog& log, const QString& text, const QString& callId);
 
 // The same on the process-wide log with the active account and the current
-// time; nothing happens while the log is not open.
-void recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId);
-void setCallDuration(int seconds, const QString& callId);
-void setCallInfo(const QString& text, const QString& callId);
+// time; nothing happens while the log is not open. These are what the call
+// handling reaches during calls, so a database failure (a full disk, a lock
+// held too long, damage found late) stops here: it is logged, the call goes
+// on, and the result is the text to show the user, given for the first
+// failure only (empty otherwise).
+QString recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId);
+QString setCallDuration(int seconds, const QString& callId);
+QString setCallInfo(const QString& text, const QString& callId);
 
 } // namespace tallux

@@ -106,7 +106,8 @@ std::unique_ptr<CallLogEntry> CallsRepository::findByCallId(const QString& callI
 }
 
 std::vector<std::unique_ptr<CallLogEntry>> CallsRepository::findAll(int limit) {
-    std::string sql = "SELECT * FROM call_log";
+    // Without the order SQLite may return rows in any order it finds cheap.
+    std::string sql = "SELECT * FROM call_log ORDER BY id";
     if (limit != 0)
         sql += " LIMIT " + std::to_string(limit);
     sql += ';';

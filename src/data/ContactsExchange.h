@@ -22,8 +22,9 @@ struct ContactsCsv {
 ContactsCsv readContactsCsv(const QString& path, bool directoryMark);
 ContactsCsv readContactsCsv(CCSVFile& file, bool directoryMark);
 
-// Write these contacts in this order. False when the file cannot be written;
-// callers report nothing.
+// Write these contacts in this order, through a temporary file that replaces
+// the old one only when complete. False when the file cannot be written; the
+// old file is then as it was, and the caller tells the user.
 bool exportContactsCsv(const std::vector<const Contact*>& contacts, const QString& path);
 bool exportContactsXml(const std::vector<const Contact*>& contacts, const QString& path);
 

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -75,12 +74,19 @@ ContactsFileContent parseContactsXml(const QByteArray& bytes) {
 }
 
 ContactsFileContent readContactsFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists())
         return {};
+    // A pipe in its place would block the read for good.
+    if (!info.isFile())
+        return {ContactsFileContent::Unopenable, {}};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {ContactsFileContent::Unopenable, {}};
-    return parseContactsXml(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {ContactsFileContent::Unopenable, {}};
+    return parseContactsXml(bytes);
 }
 
 QByteArray contactsXml(const std::vector<const Contact*>& contacts) {
@@ -108,15 +114,12 @@ QByteArray contactsXml(const std::vector<const Contact*>& contacts) {
     return bytes;
 }
 
-bool writeContactsFile(const QString& path, const std::vector<const Contact*>& contacts) {
+bool writeContactsFile(const QString& path, const std::vector<const Contact*>& contacts,
+                       FileReplacement::Access access) {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = contactsXml(contacts);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return replaceFile(path, contactsXml(contacts), access);
 }
 
 } // namespace tallux

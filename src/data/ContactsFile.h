@@ -3,6 +3,7 @@
 // text with the root "contacts" and one empty "contact" element per contact
 // carrying 17 attributes in a fixed order. Any thread; no shared state.
 #include "data/Contact.h"
+#include "platform/FileReplacement.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,7 @@ namespace tallux {
 struct ContactsFileContent {
     enum Status {
         Missing,    // there is no such file
-        Unopenable, // it exists but cannot be opened for reading
+        Unopenable, // it exists but cannot be opened for reading, or is no file
         Unreadable, // it does not parse, or its root is not "contacts"
         Read,
     };
@@ -30,6 +31,7 @@ ContactsFileContent parseContactsXml(const QByteArray& bytes);
 QByteArray contactsXml(const std::vector<const Contact*>& contacts);
 // Replaces the file in one step; an existing file that may not be written is
 // left alone. False when nothing was written.
-bool writeContactsFile(const QString& path, const std::vector<const Contact*>& contacts);
+bool writeContactsFile(const QString& path, const std::vector<const Contact*>& contacts,
+                       FileReplacement::Access access = FileReplacement::Access::Kept);
 
 } // namespace tallux

@@ -69,6 +69,7 @@ std::vector<Contact*> ContactsStore::rows() const {
 
 QString ContactsStore::loadContacts() {
     m_contacts.clear();
+    m_dialled.clear();
     m_saveBlocked = false;
     QString notice;
     const QString path = contactsFilePath();
@@ -138,7 +139,8 @@ bool ContactsStore::saveContacts() {
         m_list->clearFilter();
     const std::vector<Contact*> order = rows();
     return writeContactsFile(contactsFilePath(),
-                             std::vector<const Contact*>(order.begin(), order.end()));
+                             std::vector<const Contact*>(order.begin(), order.end()),
+                             FileReplacement::Access::OwnerOnly);
 }
 
 Contact& ContactsStore::append(const Contact& source) {
@@ -311,6 +313,8 @@ void ContactsStore::mergeContacts(std::vector<ContactWithFields>& records,
         std::erase_if(m_contacts, [&](const std::unique_ptr<Contact>& contact) {
             return unmatchedDirectory.contains(contact.get());
         });
+        for (const Contact* removed : unmatchedDirectory)
+            forgetContact(removed);
         changed = true;
     }
 
@@ -335,9 +339,14 @@ void ContactsStore::deleteContact(Contact* contact) {
             m_presence->unsubscribePresence(contact->number);
         dropPresence(*contact);
     }
+    forgetContact(contact);
     std::erase_if(m_contacts, [contact](const std::unique_ptr<Contact>& stored) {
         return stored.get() == contact;
     });
+}
+
+void ContactsStore::forgetContact(const Contact* contact) {
+    m_dialled.remove(contact);
 }
 
 Contact* ContactsStore::findContactByNumber(const QString& text, bool presenceOnly) const {
@@ -352,11 +361,26 @@ Contact* ContactsStore::findContactByNumber(const QString& text, bool presenceOn
     return nullptr;
 }
 
+QString ContactsStore::dialledForm(const Contact& contact) const {
+    DialledForm& dialled = m_dialled[&contact];
+    if (!dialled.made || dialled.number != contact.number) {
+        const ParsedUri uri = parseUri(prepareCall(contact.number).uri);
+        dialled.number = contact.number;
+        dialled.form = uri.user.isEmpty() ? uri.host : uri.user;
+        dialled.made = true;
+    }
+    return dialled.form;
+}
+
 QString ContactsStore::findContactNameByNumber(const QString& key) const {
+    if (QString rules = dialRulesState(); rules != m_dialledRules) {
+        m_dialled.clear();
+        m_dialled.reserve(qsizetype(m_contacts.size()));
+        m_dialledRules = std::move(rules);
+    }
     QString fallback;
     for (const auto& contact : m_contacts) {
-        const ParsedUri uri = parseUri(prepareCall(contact->number).uri);
-        const QString& dialled = uri.user.isEmpty() ? uri.host : uri.user;
+        const QString dialled = dialledForm(*contact);
         if (dialled == key)
             return contact->name;
         if (dialled.size() >= 4) {

@@ -4,6 +4,7 @@
 // by number that put a name on a caller. Window thread only.
 #include "data/Contact.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -87,6 +88,8 @@ public:
     // The name for a caller whose user part (or host) is `key`: a contact whose
     // dialled form is exactly the key, else the last one whose dialled form (4
     // characters or more) ends the key and starts in its first four characters.
+    // Dialled forms are kept from one call to the next while the number and
+    // the dialling rules stay the same.
     QString findContactNameByNumber(const QString& key) const;
 
     const std::vector<std::unique_ptr<Contact>>& contacts() const { return m_contacts; }
@@ -98,6 +101,8 @@ private:
     bool mergeFields(Contact& existing, const Contact& values, quint32 fields);
     void dropPresence(Contact& contact);
     void migrateLegacyContacts();
+    QString dialledForm(const Contact& contact) const;
+    void forgetContact(const Contact* contact);
 
     QString m_dataDir;
     QString m_settingsFilePath;
@@ -105,6 +110,14 @@ private:
     ContactsListHooks* m_list = nullptr;
     ContactsPresence* m_presence = nullptr;
     bool m_saveBlocked = false; // the file on disk must not be replaced
+    // A contact's number as a call to it would address it (user part, or host).
+    struct DialledForm {
+        QString number; // the number it was made from
+        QString form;
+        bool made = false;
+    };
+    mutable QHash<const Contact*, DialledForm> m_dialled;
+    mutable QString m_dialledRules; // dialRulesState() the forms were made under
     std::unique_ptr<SQLite::Database> m_database;
 };
 

@@ -1,10 +1,15 @@
 #include "data/Database.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <sqlite3.h>
 
 namespace tallux {
 
 std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
+    // SQLite gives its journals the database file's mode. A failure here
+    // shows in the open below.
+    makePrivateFile(path);
     auto database = std::make_unique<SQLite::Database>(
         path.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database->exec("PRAGMA busy_timeout=5000;");

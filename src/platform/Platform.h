@@ -2,6 +2,8 @@
 // The seam over the operating system. Each facility is a small free-standing
 // piece with a Linux implementation on Qt and POSIX facilities:
 //   DataFolders     where the program keeps its files, install location
+//   PrivateFiles    files and folders open to their owner alone
+//   FileReplacement writing a file so that a failed write keeps the old one
 //   InstanceChannel finding a running copy of the same executable and handing
 //                   it a command line, a raise or a close request
 //   Autostart       start with the desktop session (XDG autostart entry)
@@ -14,6 +16,8 @@
 #include "platform/Autostart.h"
 #include "platform/CommandTail.h"
 #include "platform/DataFolders.h"
+#include "platform/FileReplacement.h"
 #include "platform/InstanceChannel.h"
 #include "platform/PowerEvents.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserAccounts.h"

@@ -198,59 +198,91 @@ std::optional<ChosenAccount> chooseAccount(const QString& target) {
     return chosen;
 }
 
-QString applyDialPlan(const QString& plan, const QString& number) {
-    const QString rules = stripEnds(plan, u" ()");
-    if (rules.isEmpty())
-        return {};
-    for (const QString& rule : rules.split(u'|')) {
-        QString pattern;
-        QStringList replacements;
-        for (qsizetype i = 0; i < rule.size(); ++i) {
-            if (rule[i] != u'<') {
-                pattern += rule[i];
-                continue;
-            }
-            const qsizetype close = rule.indexOf(u'>', i + 1);
-            const QString inner = close < 0 ? rule.mid(i + 1) : rule.mid(i + 1, close - i - 1);
-            if (const qsizetype colon = inner.indexOf(u':'); colon >= 0) {
-                pattern += u'{' + inner.left(colon) + u'}';
-                replacements << inner.mid(colon + 1);
-            } else {
-                pattern += inner;
-            }
-            i = close < 0 ? rule.size() : close;
-        }
-        // "." repeats the previous element, "x" is any one character, braces
-        // are the groups; "+" and parentheses are literal, as in numbers.
-        QString regex;
-        for (QChar c : pattern) {
-            switch (c.unicode()) {
-            case u'.':
-                regex += u'*';
-                break;
-            case u'x':
-            case u'X':
-                regex += u'.';
-                break;
-            case u'{':
-                regex += u'(';
-                break;
-            case u'}':
-                regex += u')';
-                break;
-            case u'+':
-            case u'(':
-            case u')':
-                regex += u'\\' + QString(c);
-                break;
-            default:
-                regex += c;
-            }
-        }
-        const QRegularExpression expression(u'^' + regex + u'$');
-        if (!expression.isValid())
+namespace {
+
+struct DialRule {
+    QRegularExpression expression;
+    QStringList replacements; // one per "<match:replacement>" group, in order
+};
+
+// A rule's text as a regular expression: "<match:replacement>" becomes a
+// group; "." repeats the previous element, "x" is any one character, braces
+// are the groups; "+" and parentheses are literal, as in numbers.
+DialRule compileDialRule(const QString& rule) {
+    DialRule compiled;
+    QString pattern;
+    for (qsizetype i = 0; i < rule.size(); ++i) {
+        if (rule[i] != u'<') {
+            pattern += rule[i];
             continue;
-        const QRegularExpressionMatch match = expression.match(number);
+        }
+        const qsizetype close = rule.indexOf(u'>', i + 1);
+        const QString inner = close < 0 ? rule.mid(i + 1) : rule.mid(i + 1, close - i - 1);
+        if (const qsizetype colon = inner.indexOf(u':'); colon >= 0) {
+            pattern += u'{' + inner.left(colon) + u'}';
+            compiled.replacements << inner.mid(colon + 1);
+        } else {
+            pattern += inner;
+        }
+        i = close < 0 ? rule.size() : close;
+    }
+    QString regex;
+    for (QChar c : pattern) {
+        switch (c.unicode()) {
+        case u'.':
+            regex += u'*';
+            break;
+        case u'x':
+        case u'X':
+            regex += u'.';
+            break;
+        case u'{':
+            regex += u'(';
+            break;
+        case u'}':
+            regex += u')';
+            break;
+        case u'+':
+        case u'(':
+        case u')':
+            regex += u'\\' + QString(c);
+            break;
+        default:
+            regex += c;
+        }
+    }
+    compiled.expression.setPattern(u'^' + regex + u'$');
+    return compiled;
+}
+
+// The rules of a plan, compiled when the plan differs from the last one asked
+// for (on this thread): naming a caller dials every contact through them.
+// Rules that do not compile are left out.
+const std::vector<DialRule>& compiledDialPlan(const QString& plan) {
+    thread_local QString compiledPlan;
+    thread_local std::vector<DialRule> rules;
+    if (plan == compiledPlan)
+        return rules;
+    compiledPlan = plan;
+    rules.clear();
+    const QString text = stripEnds(plan, u" ()");
+    if (text.isEmpty())
+        return rules;
+    for (const QString& rule : text.split(u'|')) {
+        DialRule compiled = compileDialRule(rule);
+        if (compiled.expression.isValid()) {
+            compiled.expression.optimize();
+            rules.push_back(std::move(compiled));
+        }
+    }
+    return rules;
+}
+
+} // namespace
+
+QString applyDialPlan(const QString& plan, const QString& number) {
+    for (const DialRule& rule : compiledDialPlan(plan)) {
+        const QRegularExpressionMatch match = rule.expression.match(number);
         if (!match.hasMatch())
             continue;
         QString result;
@@ -260,13 +292,29 @@ QString applyDialPlan(const QString& plan, const QString& number) {
             if (start < 0)
                 continue; // a group that took no part leaves the text as it is
             result += number.mid(position, start - position);
-            result +=
-                group - 1 < replacements.size() ? replacements[group - 1] : match.captured(group);
+            result += group - 1 < rule.replacements.size() ? rule.replacements[group - 1]
+                                                           : match.captured(group);
             position = match.capturedEnd(group);
         }
         return result + number.mid(position);
     }
     return {};
+}
+
+QString dialRulesState() {
+    const SettingsStore& store = settingsStore();
+    const bool running = g_engine && g_engine->engineRunning();
+    const QChar yes(u'1');
+    const QChar no(u'0');
+    return QStringList{store.account.dialingPrefix,
+                       store.account.dialPlan,
+                       store.account.domain,
+                       store.localAccount.domain,
+                       store.accountId != 0 ? yes : no,
+                       running ? yes : no,
+                       running && g_engine->sipAccountId() >= 0 ? yes : no,
+                       running && g_engine->localAccountId() >= 0 ? yes : no}
+        .join(QChar(0));
 }
 
 PreparedCall prepareCall(const QString& typed, bool skipRules) {

@@ -58,6 +58,10 @@ PreparedCall prepareCall(const QString& number, bool skipRules = false);
 
 // The dial plan of an account applied to a number; empty when no rule matches.
 QString applyDialPlan(const QString& plan, const QString& number);
+// Everything besides the number that prepareCall reads (dialing prefix, dial
+// plan, domains, which accounts the engine has): while this text stays the
+// same, a number is dialled the same way, so its result may be kept.
+QString dialRulesState();
 
 bool isPhoneNumber(const QString& text);
 bool isIpv4Address(const QString& text);

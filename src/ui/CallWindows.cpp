@@ -105,17 +105,23 @@ void CallWindows::openAccountDialog() {
     // The account dialog comes with the dialogs.
 }
 
+// A failed write is told once, without waiting: the call goes on.
 void CallWindows::recordCall(const QString& remoteUri, const QString& name, int type,
                              const QString& sipCallId) {
-    tallux::recordCall(remoteUri, name, type, sipCallId);
+    tellFailure(tallux::recordCall(remoteUri, name, type, sipCallId));
 }
 
 void CallWindows::setCallDuration(int seconds, const QString& sipCallId) {
-    tallux::setCallDuration(seconds, sipCallId);
+    tellFailure(tallux::setCallDuration(seconds, sipCallId));
 }
 
 void CallWindows::setCallInfo(const QString& text, const QString& sipCallId) {
-    tallux::setCallInfo(text, sipCallId);
+    tellFailure(tallux::setCallInfo(text, sipCallId));
+}
+
+void CallWindows::tellFailure(const QString& failure) {
+    if (!failure.isEmpty())
+        m_desktop.tellWithoutWaiting(QMessageBox::Warning, failure);
 }
 
 QString CallWindows::contactName(const QString& number) {

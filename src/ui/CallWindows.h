@@ -42,6 +42,8 @@ public:
     QString contactName(const QString& number) override;
 
 private:
+    void tellFailure(const QString& failure);
+
     Desktop& m_desktop;
 };
 

@@ -1,13 +1,18 @@
 #include "app/ProfileFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FileConditions.h"
 #include "QtPrinters.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 using tallux::ProfileFile;
+using namespace tallux::test;
 
 namespace {
 
@@ -127,4 +132,54 @@ TEST(ProfileFile, SavesUtf16WithByteOrderMarkAndCrLf) {
     ASSERT_TRUE(doc.save(path));
     EXPECT_EQ(readFile(path), utf16le(QStringLiteral("[Settings]\r\nname=Grüße\r\n")));
     EXPECT_FALSE(doc.save(dir.filePath(QStringLiteral("missing/folder/t.ini"))));
+}
+
+// Callers must tell "no file yet" from "a file that cannot be read": writing
+// defaults over the second would lose what it holds. A pipe is never opened
+// (the read would block).
+TEST(ProfileFile, LoadTellsAMissingFileFromAnUnreadableOne) {
+    QTemporaryDir dir;
+    const QString regular = dir.filePath(QStringLiteral("regular.ini"));
+    writeFile(regular, utf16le(QStringLiteral("[S]\r\nk=v\r\n")));
+    const QString unreadable = dir.filePath(QStringLiteral("unreadable.ini"));
+    writeFile(unreadable, utf16le(QStringLiteral("[S]\r\nk=v\r\n")));
+    setFileMode(unreadable, 0200);
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    QDir().mkpath(folder);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    WithoutFileRights noRights;
+    struct Case {
+        QString path;
+        ProfileFile::FileState state;
+        const char* value;
+    } cases[] = {
+        {regular, ProfileFile::FileState::Read, "v"},
+        {dir.filePath(QStringLiteral("missing.ini")), ProfileFile::FileState::Missing, "d"},
+        {unreadable, ProfileFile::FileState::Unreadable, "d"},
+        {folder, ProfileFile::FileState::Unreadable, "d"},
+        {pipe, ProfileFile::FileState::Unreadable, "d"},
+    };
+    for (const Case& c : cases) {
+        if (c.path == unreadable && !WithoutFileRights::cannotRead(unreadable))
+            continue; // file permissions do not apply here
+        ProfileFile::FileState state = ProfileFile::FileState::Read;
+        const ProfileFile doc = ProfileFile::load(c.path, &state);
+        EXPECT_EQ(state, c.state) << c.path.toStdString();
+        EXPECT_EQ(doc.read(u"S", u"k", QStringLiteral("d")), QString::fromLatin1(c.value));
+    }
+}
+
+TEST(ProfileFile, SavedFilesAreOpenToTheirOwnerOnly) {
+    FixedUmask mask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    ProfileFile doc;
+    doc.write(u"Account1", u"password", QStringLiteral("enciphered"));
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(fileMode(path), 0600);
+    setFileMode(path, 0644); // as an older version left it
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(fileMode(path), 0600);
 }

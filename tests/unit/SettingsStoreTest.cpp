@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "FileConditions.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 using namespace tallux;
+using namespace tallux::test;
 
 namespace {
 
@@ -362,6 +364,116 @@ TEST_F(SettingsStoreTest, UnwritableSettingsFileIsReported) {
     QDir().mkpath(iniPath); // a folder where the file should be
     SettingsStore store = load(false);
     EXPECT_EQ(store.lastError(), QStringLiteral("Failed to open file for writing ") + iniPath);
+}
+
+// Accounts and shortcuts must never give way to defaults because the file
+// could not be read for a moment: no write replaces it, and the user is told
+// once. A start with such a file stops with a message.
+TEST_F(SettingsStoreTest, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+    writeIni(QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=d\r\n"
+                            "username=u\r\n[Shortcuts]\r\n0=keep\r\n"));
+    SettingsStore store = load();
+    const QByteArray before = readFile(iniPath);
+    setFileMode(iniPath, 0200);
+
+    struct Write {
+        const char* name;
+        bool (*run)(SettingsStore&);
+    } writes[] = {
+        {"save",
+         [](SettingsStore& s) {
+             return s.save();
+         }},
+        {"save an account",
+         [](SettingsStore& s) {
+             return s.saveAccount(2, s.account);
+         }},
+        {"delete an account",
+         [](SettingsStore& s) {
+             return s.deleteAccount(1);
+         }},
+        {"save again",
+         [](SettingsStore& s) {
+             return s.save();
+         }},
+    };
+    {
+        WithoutFileRights noRights;
+        if (!WithoutFileRights::cannotRead(iniPath))
+            GTEST_SKIP() << "file permissions do not apply here";
+        QStringList notices;
+        for (const Write& write : writes) {
+            EXPECT_FALSE(write.run(store)) << write.name;
+            if (const QString notice = store.takeNotice(); !notice.isEmpty())
+                notices << notice;
+        }
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].contains(iniPath)) << notices[0].toStdString();
+
+        SettingsStore restarted;
+        EXPECT_FALSE(restarted.load(environment()));
+        EXPECT_TRUE(restarted.lastError().contains(iniPath));
+    }
+    setFileMode(iniPath, 0600);
+    EXPECT_EQ(readFile(iniPath), before);
+    // Readable again: the writes go through.
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(stored(QStringLiteral("Shortcuts"), QStringLiteral("0")), QStringLiteral("keep"));
+}
+
+// The settings file holds account passwords, the log calls and numbers.
+TEST_F(SettingsStoreTest, FilesAndFoldersAreOpenToTheirOwnerOnly) {
+    FixedUmask mask(022);
+    // The first start of an installed copy adds the autostart entry: not to
+    // the real user's folders.
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("xdg"))));
+    setFileMode(exeDir, 0755);
+    struct Case {
+        const char* name;
+        bool installed;
+        bool olderVersion; // folders 0755 and files 0644 left by an older version
+    } cases[] = {
+        {"new installed copy", true, false},
+        {"installed copy of an older version", true, true},
+        {"portable copy", false, false},
+    };
+    for (const Case& c : cases) {
+        const StoreEnvironment env = environment(c.installed);
+        const QString dataDir = c.installed ? env.roamingDataDir : exeDir + u'/';
+        const QString ini = dataDir + QStringLiteral("tallux.ini");
+        const QString logFile =
+            (c.installed ? env.localAppDataDir : exeDir + u'/') + QStringLiteral("tallux_log.txt");
+        if (c.olderVersion) {
+            QDir().mkpath(env.roamingDataDir);
+            QDir().mkpath(env.localAppDataDir);
+            setFileMode(env.roamingDataDir, 0755);
+            setFileMode(env.localAppDataDir, 0755);
+            writeFile(ini, utf16le(QStringLiteral("[Settings]\r\nenableLog=1\r\n")));
+            writeFile(logFile, "old log\n");
+            setFileMode(ini, 0644);
+            setFileMode(logFile, 0644);
+        }
+        SettingsStore store;
+        ASSERT_TRUE(store.load(env)) << c.name;
+        store.enableLog = true; // switched on in the settings dialog
+        ASSERT_TRUE(store.save()) << c.name;
+
+        EXPECT_EQ(fileMode(ini), 0600) << c.name;
+        EXPECT_EQ(fileMode(logFile), 0600) << c.name;
+        if (c.installed) {
+            EXPECT_EQ(fileMode(env.roamingDataDir), 0700) << c.name;
+            EXPECT_EQ(fileMode(env.localAppDataDir), 0700) << c.name;
+        } else {
+            EXPECT_EQ(fileMode(exeDir), 0755) << c.name << ": the program's folder is not ours";
+        }
+        QFile::remove(ini);
+        QFile::remove(logFile);
+    }
+    if (oldConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfigHome);
 }
 
 TEST_F(SettingsStoreTest, BadFilesGiveDefaultsAndLoseNothingElse) {

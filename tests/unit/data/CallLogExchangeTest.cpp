@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using namespace tallux;
 using namespace tallux::test;
@@ -78,7 +79,7 @@ TEST_F(CallLogExchange, ExportsCsvWithWordsAndTimes) {
                   QStringLiteral("c2,answered_elsewhere,Zoë,300,1688000000,2023-06-29T00:53:20Z,"
                                  "2023-06-29 02:53:20,0,\n")
                       .toUtf8() +
-                  "c3,outgoing,Late,400,5,2106-02-07T06:28:21Z,2106-02-07 07:28:21,1,\n"
+                  "c3,outgoing,Late,400,4294967301,2106-02-07T06:28:21Z,2106-02-07 07:28:21,1,\n"
                   "c4,missed,Filtered out,500,1700000000,2023-11-14T22:13:20Z,"
                   "2023-11-14 23:13:20,0,\n"
                   "c5,answered_elsewhere,ann,600,1700000000,2023-11-14T22:13:20Z,"
@@ -109,12 +110,17 @@ TEST_F(CallLogExchange, ExportsXml) {
     EXPECT_FALSE(exportCallLogCsv(repository(), QString(), path("missing/folder.csv")));
 }
 
-TEST_F(CallLogExchange, ExportThenImportKeepsEverythingButTheType) {
+TEST_F(CallLogExchange, ExportThenImportKeepsEveryField) {
     const std::vector<CallLogEntry> original = {
         add("c1", CallIncoming, QStringLiteral("Bob, \"the\" builder"), QStringLiteral("+49 30"),
             1700000000, 3725, QStringLiteral("Busy, \"really\"")),
         add("c2", CallMissed, QStringLiteral("Zoë 日本"), QStringLiteral("sip:x@y;transport=tls"),
             1, 0, QString()),
+        // After January 2038, beyond 32 bits.
+        add("c3", CallAnsweredElsewhere, QStringLiteral("Late"), QStringLiteral("400"), 4102444800,
+            12, QStringLiteral("two\nlines")),
+        add("c4", CallOutgoing, QStringLiteral(" Spaced "), QStringLiteral("500"), 2147483648, 1,
+            QStringLiteral(" trailing ")),
     };
     ASSERT_TRUE(exportCallLogCsv(repository(), QString(), path("log.csv")));
 
@@ -123,21 +129,55 @@ TEST_F(CallLogExchange, ExportThenImportKeepsEverythingButTheType) {
     const CallLogImport result = importCallLogCsv(empty->repository(), path("log.csv"));
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-    EXPECT_EQ(result.added, 2);
+    EXPECT_EQ(result.added, int(original.size()));
     const auto imported = empty->repository().findAll();
     ASSERT_EQ(imported.size(), original.size());
     for (size_t n = 0; n < original.size(); ++n) {
         CallLogEntry expected = original[n];
         expected.id = imported[n]->id;
-        expected.type = CallOutgoing; // the word reads as 0
         EXPECT_EQ(*imported[n], expected);
     }
 
     // A second import of the same file finds every Call-ID already there.
     const CallLogImport again = importCallLogCsv(empty->repository(), path("log.csv"));
     EXPECT_EQ(again.added, 0);
-    EXPECT_EQ(again.skipped, 2);
-    EXPECT_EQ(empty->repository().findAll().size(), 2u);
+    EXPECT_EQ(again.skipped, int(original.size()));
+    EXPECT_EQ(empty->repository().findAll().size(), original.size());
+}
+
+// The exports write words; numbers are what other files and older versions have.
+TEST_F(CallLogExchange, ImportReadsTypeWordsAndNumbersAnd64BitTimes) {
+    struct Case {
+        const char* type;
+        const char* timestamp;
+        int expectedType;
+        qint64 expectedTime;
+    } cases[] = {
+        {"outgoing", "1700000000", CallOutgoing, 1700000000},
+        {"incoming", "4102444800", CallIncoming, 4102444800},
+        {"missed", " 2147483648", CallMissed, 2147483648},
+        {"answered_elsewhere", "9223372036854775807", CallAnsweredElsewhere,
+         std::numeric_limits<qint64>::max()},
+        {"Missed", "99999999999999999999", CallMissed, std::numeric_limits<qint64>::max()},
+        {"1", "1700000000", CallIncoming, 1700000000},
+        {" 3 ", "1700000000x", CallAnsweredElsewhere, 1700000000},
+        {"unknown", "1700000000", CallOutgoing, 1700000000},
+    };
+    QByteArray csv = "ID,Type,Name,Number,Timestamp\n";
+    int n = 0;
+    for (const Case& c : cases)
+        csv += "row" + QByteArray::number(n++) + ",\"" + c.type + "\",Bob,200,\"" + c.timestamp +
+               "\"\n";
+    writeFile(path("types.csv"), csv);
+    const CallLogImport result = importCallLogCsv(repository(), path("types.csv"));
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    n = 0;
+    for (const Case& c : cases) {
+        const auto entry = repository().findByCallId(QStringLiteral("row%1").arg(n++));
+        ASSERT_TRUE(entry) << c.type;
+        EXPECT_EQ(entry->type, c.expectedType) << c.type;
+        EXPECT_EQ(entry->time, c.expectedTime) << c.timestamp;
+    }
 }
 
 TEST_F(CallLogExchange, ImportReportsAndAddsNothingOnError) {

@@ -97,6 +97,22 @@ TEST(CallLog, RepositoryStoresEveryFieldAndFindsRows) {
     EXPECT_TRUE(repository.findAll().empty());
 }
 
+// SQLite returns rows without ORDER BY in whatever order it finds cheapest;
+// this connection setting makes it pick the reverse of the usual one.
+TEST(CallLog, FindAllGivesAscendingIdsWhateverOrderSQLitePrefers) {
+    LogFolder folder;
+    auto log = folder.open();
+    for (int n = 0; n < 5; ++n)
+        log->repository().insert(sampleEntry(QStringLiteral("call-%1").arg(n)));
+    log->database().exec("PRAGMA reverse_unordered_selects=ON;");
+    std::vector<int> ids;
+    for (const auto& entry : log->repository().findAll())
+        ids.push_back(entry->id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(log->repository().findAll(2).size(), 2u);
+    EXPECT_EQ(log->repository().findAll(2).back()->id, 2);
+}
+
 TEST(CallLog, ValidationStopsAtTheFirstFailingRule) {
     struct Case {
         void (*change)(CallLogEntry&);
@@ -214,6 +230,32 @@ TEST(CallLog, FirstStartMovesTheSettingsSectionIntoAnEmptyLog) {
     EXPECT_TRUE(ProfileFile::load(folder.settings()).hasSection(u"Calls"));
 }
 
+// A migration that fails part-way (here the third row) leaves no rows behind,
+// so the next start migrates everything again, and the settings file keeps
+// the old log until then.
+TEST(CallLog, AMigrationThatFailsPartWayLeavesNothingHalfDone) {
+    LogFolder folder;
+    ASSERT_TRUE(QFile::copy(fixture("calls-section.ini"), folder.settings()));
+    QFile::setPermissions(folder.settings(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray settingsBefore = readFile(folder.settings());
+    auto log = CallLog::open(folder.dataDir(), QString()); // no older log to move yet
+    log->database().exec("CREATE TRIGGER fail_third BEFORE INSERT ON call_log "
+                         "WHEN (SELECT COUNT(*) FROM call_log) = 2 "
+                         "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+
+    EXPECT_THROW(migrateLegacyCalls(log->repository(), folder.settings()), SQLite::Exception);
+    EXPECT_TRUE(log->repository().findAll().empty());
+    EXPECT_EQ(readFile(folder.settings()), settingsBefore);
+    // Nothing is left open: the log takes writes at once.
+    log->repository().insert(sampleEntry(QStringLiteral("after")));
+    log->repository().removeAll();
+
+    log->database().exec("DROP TRIGGER fail_third;");
+    EXPECT_EQ(migrateLegacyCalls(log->repository(), folder.settings()), 3);
+    EXPECT_EQ(log->repository().findAll().size(), 3u);
+    EXPECT_FALSE(ProfileFile::load(folder.settings()).hasSection(u"Calls"));
+}
+
 TEST(CallLog, ADamagedFileIsKeptAsideAndAFreshLogStarted) {
     struct Case {
         const char* name;
@@ -240,10 +282,15 @@ TEST(CallLog, ADamagedFileIsKeptAsideAndAFreshLogStarted) {
              return whole.left(whole.size() / 2);
          }},
     };
+    // A rollback journal left beside the damaged file. Its first byte is 0, so
+    // SQLite does not play it back on its own; the repair of the kept copy
+    // may need it.
+    const QByteArray journal = QByteArray(1, '\0') + noise(1500, 11);
     for (const Case& c : cases) {
         LogFolder folder;
         const QByteArray damaged = c.bytes(folder.database());
         writeFile(folder.database(), damaged);
+        writeFile(folder.database() + QStringLiteral("-journal"), journal);
 
         QString notice;
         auto log = folder.open(&notice);
@@ -254,8 +301,13 @@ TEST(CallLog, ADamagedFileIsKeptAsideAndAFreshLogStarted) {
         const QStringList kept =
             QDir(folder.dir.path())
                 .entryList({QStringLiteral("call_log.db.bad-*")}, QDir::Files, QDir::Name);
-        ASSERT_EQ(kept.size(), 1) << c.name;
-        EXPECT_EQ(readFile(folder.dir.filePath(kept[0])), damaged) << c.name;
+        ASSERT_EQ(kept.size(), 2) << c.name;
+        const QString keptDatabase = folder.dir.filePath(kept[0]);
+        EXPECT_EQ(readFile(keptDatabase), damaged) << c.name;
+        // The journal went along, under the name SQLite looks for beside the copy.
+        EXPECT_EQ(kept[1], kept[0] + QStringLiteral("-journal")) << c.name;
+        EXPECT_EQ(readFile(keptDatabase + QStringLiteral("-journal")), journal) << c.name;
+        EXPECT_FALSE(QFile::exists(folder.database() + QStringLiteral("-journal"))) << c.name;
 
         // The fresh log works and says nothing on the next start.
         log->repository().insert(sampleEntry(QStringLiteral("new")));

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Database.h>
+
 #include <gtest/gtest.h>
 
 using namespace tallux;
@@ -145,4 +147,63 @@ TEST_F(CallRecording, ProcessWideCallsWaitForTheLog) {
     EXPECT_GT(rows().front()->time, 1700000000);
     log.reset();
     EXPECT_EQ(callLog(), nullptr);
+}
+
+// A full disk, a lock held too long or damage found late must not end the
+// program in the middle of a call: the write is given up, the user is told
+// once, and later writes work again once the database does.
+TEST_F(CallRecording, ADatabaseFailureDuringACallIsToldOnceAndTheCallGoesOn) {
+    setCallLog(log.get());
+    ASSERT_TRUE(recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
+                           CallIncoming, QStringLiteral("known"))
+                    .isEmpty());
+    for (const char* statement : {"INSERT", "UPDATE"})
+        log->database().exec(std::string("CREATE TRIGGER fail_") + statement + " BEFORE " +
+                             statement + " ON call_log BEGIN SELECT RAISE(ABORT, " +
+                             "'database or disk is full'); END;");
+
+    struct Write {
+        const char* name;
+        QString (*run)();
+    } writes[] = {
+        {"new call",
+         [] {
+             return recordCall(QStringLiteral("sip:300@192.0.2.10"), QStringLiteral("Ann"),
+                               CallOutgoing, QStringLiteral("new"));
+         }},
+        {"changed call",
+         [] {
+             return recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Robert"),
+                               CallMissed, QStringLiteral("known"));
+         }},
+        {"duration",
+         [] {
+             return setCallDuration(42, QStringLiteral("known"));
+         }},
+        {"info",
+         [] {
+             return setCallInfo(QStringLiteral("Busy Here"), QStringLiteral("known"));
+         }},
+    };
+    QStringList told;
+    for (const Write& write : writes) {
+        QString failure;
+        EXPECT_NO_THROW(failure = write.run()) << write.name;
+        if (!failure.isEmpty())
+            told << failure;
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("database or disk is full")))
+        << told[0].toStdString();
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows().front()->name, QStringLiteral("Bob"));
+
+    log->database().exec("DROP TRIGGER fail_INSERT; DROP TRIGGER fail_UPDATE;");
+    for (const Write& write : writes)
+        EXPECT_TRUE(write.run().isEmpty()) << write.name;
+    const auto stored = log->repository().findByCallId(QStringLiteral("known"));
+    EXPECT_EQ(stored->duration, 42);
+    EXPECT_EQ(stored->info, QStringLiteral("Busy Here"));
+    EXPECT_EQ(rows().size(), 2u);
+    setCallLog(nullptr);
 }

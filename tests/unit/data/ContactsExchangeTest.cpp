@@ -137,6 +137,25 @@ TEST_F(ContactsExchange, CsvExportReadsBackWithEveryField) {
     EXPECT_EQ(csv.records[0].fieldNames.size(), 17);
 }
 
+// Line breaks and spaces at the ends of fields once cut a contact in two.
+TEST_F(ContactsExchange, MultiLineFieldsSurviveExportAndImport) {
+    Contact twoLines = everyField(1);
+    twoLines.comment = QStringLiteral("Call after six\nnever on Sundays");
+    Contact edges = everyField(2);
+    edges.name = QStringLiteral("  Padded name  ");
+    edges.comment = QStringLiteral("windows\r\nbreak, and \"quotes\"\r\n");
+    edges.address = QStringLiteral("Main Street 1\n10115 Berlin");
+    const Contact after = everyField(3);
+    ASSERT_TRUE(exportContactsCsv({&twoLines, &edges, &after}, path("out.csv")));
+
+    const ContactsCsv csv = readContactsCsv(path("out.csv"), false);
+    ASSERT_TRUE(csv.error.isEmpty());
+    ASSERT_EQ(csv.records.size(), 3u);
+    EXPECT_EQ(static_cast<const Contact&>(csv.records[0]), twoLines);
+    EXPECT_EQ(static_cast<const Contact&>(csv.records[1]), edges);
+    EXPECT_EQ(static_cast<const Contact&>(csv.records[2]), after);
+}
+
 TEST_F(ContactsExchange, XmlExportIsTheContactsFile) {
     const Contact first = everyField(2);
     ASSERT_TRUE(exportContactsXml({&first}, path("out.xml")));

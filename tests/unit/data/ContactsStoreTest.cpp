@@ -1,9 +1,11 @@
 #include "data/ContactsStore.h"
 #include "data/ContactsFile.h"
 
+#include "../FileConditions.h"
 #include "DataTestFiles.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
+#include "sip/Address.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -210,14 +212,18 @@ TEST_F(ContactsStoreTest, AnUnreadableFileIsKeptAsideAndTheUserTold) {
 
 TEST_F(ContactsStoreTest, AFileThatCannotBeOpenedIsNeverOverwritten) {
     writeFile(contactsFile(), "<contacts><contact number=\"1\" name=\"Kept\"/></contacts>");
-    QFile::setPermissions(contactsFile(), QFileDevice::WriteOwner);
-    if (QFile(contactsFile()).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
-    auto store = makeStore();
-    EXPECT_FALSE(store->loadContacts().isEmpty());
-    EXPECT_TRUE(store->addContact(contact("2", "New"), true, false));
-    QFile::setPermissions(contactsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    setFileMode(contactsFile(), 0200);
+    {
+        WithoutFileRights noRights;
+        if (!WithoutFileRights::cannotRead(contactsFile()))
+            GTEST_SKIP() << "file permissions do not apply here";
+        auto store = makeStore();
+        EXPECT_FALSE(store->loadContacts().isEmpty());
+        EXPECT_TRUE(store->addContact(contact("2", "New"), true, false));
+    }
+    setFileMode(contactsFile(), 0600);
     EXPECT_TRUE(readFile(contactsFile()).contains("Kept"));
+    EXPECT_FALSE(readFile(contactsFile()).contains("New"));
 }
 
 TEST_F(ContactsStoreTest, FirstStartMovesTheSettingsSectionIntoContactsXml) {
@@ -453,5 +459,52 @@ TEST_F(ContactsStoreTest, NamesACallerByExactNumberElseByTheFallback) {
     EXPECT_EQ(store->findContactNameByNumber(QStringLiteral("0301234567")),
               QStringLiteral("Prefixed"));
     EXPECT_EQ(store->findContactNameByNumber(QStringLiteral("301234567")), QString());
+    settings.account = saved;
+}
+
+// Names are looked up in each contact's dialled form, kept from call to call:
+// every change of a number, of the contacts or of the dialling rules shows at
+// the next look-up.
+TEST_F(ContactsStoreTest, NamingFollowsChangesOfNumbersContactsAndRules) {
+    struct LocalOnlyEngine : EngineAccountState {
+        bool engineRunning() const override { return true; }
+        int sipAccountId() const override { return -1; }
+        int localAccountId() const override { return 0; }
+        bool hasTcpTransport() const override { return false; }
+        bool hasTlsTransport() const override { return false; }
+    } localOnly;
+    SettingsStore& settings = settingsStore();
+    const AccountRecord saved = settings.account;
+    auto name = [](const ContactsStore& store, const char* key) {
+        return store.findContactNameByNumber(QString::fromLatin1(key)).toStdString();
+    };
+
+    auto store = makeStore();
+    store->addContact(contact("301234567", "Ann"), false, true);
+    store->addContact(contact("5550100", "Bob"), false, true);
+    EXPECT_EQ(name(*store, "301234567"), "Ann");
+
+    settings.account.dialingPrefix = QStringLiteral("0");
+    EXPECT_EQ(name(*store, "301234567"), "");
+    EXPECT_EQ(name(*store, "0301234567"), "Ann");
+
+    settings.account.dialPlan = QStringLiteral("<0:+49>x.");
+    EXPECT_EQ(name(*store, "+49301234567"), "Ann");
+    EXPECT_EQ(name(*store, "0301234567"), "");
+
+    // Calls by the local account alone take no prefix and no plan.
+    setEngineAccountState(&localOnly);
+    EXPECT_EQ(name(*store, "301234567"), "Ann");
+    setEngineAccountState(nullptr);
+    EXPECT_EQ(name(*store, "+49301234567"), "Ann");
+
+    // A contact's new number, and a deleted contact.
+    Contact renumbered = contact("309999999", "Ann");
+    ASSERT_TRUE(store->addContact(renumbered, false, false, nullptr, QStringLiteral("301234567")));
+    EXPECT_EQ(name(*store, "+49301234567"), "");
+    EXPECT_EQ(name(*store, "+49309999999"), "Ann");
+    store->deleteContact(store->findContactByNumber(QStringLiteral("309999999")));
+    EXPECT_EQ(name(*store, "+49309999999"), "");
+    EXPECT_EQ(name(*store, "+495550100"), "Bob");
     settings.account = saved;
 }

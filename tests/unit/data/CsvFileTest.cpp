@@ -83,22 +83,88 @@ TEST(CsvFile, WritesQuotedFieldsAndReadsThemBack) {
     EXPECT_TRUE(file.byteOrderMarkSeen());
 }
 
-TEST(CsvFile, ALineBreakInAFieldSplitsTheRecord) {
+// Whatever a field holds comes back as it was written, one record per record.
+TEST(CsvFile, FieldsWithLineBreaksAndEdgeSpacesRoundTrip) {
+    const std::vector<QStringList> records = {
+        {QStringLiteral("first line\nsecond line"), QStringLiteral("after")},
+        {QStringLiteral("windows\r\nbreak"), QStringLiteral("lone\rreturn"), QStringLiteral("x")},
+        {QStringLiteral("  leading"), QStringLiteral("mid  "), QStringLiteral("trailing  ")},
+        {QStringLiteral("\n"), QStringLiteral("\"quoted\"\nand, comma\n"), QStringLiteral("\t")},
+        {QStringLiteral("ends with a break\n"), QStringLiteral("\nstarts with one")},
+        {QStringLiteral("one"), QStringLiteral("two\n\n\nthree"), QString(),
+         QStringLiteral("four\nfive")},
+        {QStringLiteral("plain"), QStringLiteral("last")},
+    };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("break.csv"));
+    const QString path = dir.filePath(QStringLiteral("breaks.csv"));
     {
         CCSVFile file;
         ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Write));
-        file.writeRecord({QStringLiteral("one\ntwo"), QStringLiteral("three")});
+        for (const QStringList& record : records)
+            EXPECT_TRUE(file.writeRecord(record));
+        ASSERT_TRUE(file.close());
     }
+    EXPECT_TRUE(readFile(path).startsWith("\xEF\xBB\xBF\"first line\nsecond line\",after\n"));
     CCSVFile file;
     ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
     QStringList record;
-    ASSERT_TRUE(file.readRecord(record));
-    EXPECT_EQ(record, QStringList{QStringLiteral("one")});
-    ASSERT_TRUE(file.readRecord(record));
-    EXPECT_EQ(record, (QStringList{QStringLiteral("two"), QStringLiteral("three")}));
+    for (const QStringList& expected : records) {
+        ASSERT_TRUE(file.readRecord(record)) << expected.join(u'|').toStdString();
+        EXPECT_EQ(record, expected);
+    }
     EXPECT_FALSE(file.readRecord(record));
+}
+
+// A quoted field runs on over lines only when it closes as a writer closes it;
+// files with a stray quote read as they always did.
+TEST(CsvFile, QuotedFieldsSpanLinesOnlyWhenTheyCloseProperly) {
+    QString pastTheLimit = QStringLiteral("a,\"opened\n");
+    for (int n = 0; n < kMaxQuotedLines + 1; ++n)
+        pastTheLimit += QStringLiteral("line\n");
+    pastTheLimit += QStringLiteral("closed\",b\n");
+    QStringList manyLines{QStringLiteral("a|opened")};
+    for (int n = 0; n < kMaxQuotedLines + 1; ++n)
+        manyLines << QStringLiteral("line");
+    manyLines << QStringLiteral("closed\"|b");
+
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList records; // fields joined by "|"
+    } cases[] = {
+        {"spans two lines",
+         QStringLiteral("a,\"one\ntwo\",b\nc\n"),
+         {QStringLiteral("a|one\ntwo|b"), QStringLiteral("c")}},
+        {"keeps CR LF inside",
+         QStringLiteral("a,\"one\r\ntwo\"\r\nb\r\n"),
+         {QStringLiteral("a|one\r\ntwo"), QStringLiteral("b")}},
+        {"two spanning fields",
+         QStringLiteral("\"1\n2\",\"3\n4\"\nz"),
+         {QStringLiteral("1\n2|3\n4"), QStringLiteral("z")}},
+        {"doubled quote at a line end stays inside",
+         QStringLiteral("\"say \"\"\nhi\"\"\",x\n"),
+         {QStringLiteral("say \"\nhi\"|x")}},
+        {"never closed",
+         QStringLiteral("a,\"open\nb,c\n"),
+         {QStringLiteral("a|open"), QStringLiteral("b|c")}},
+        {"closed by a stray quote",
+         QStringLiteral("x,\"open\nName \"1\",2\n3,4\n"),
+         {QStringLiteral("x|open"), QStringLiteral("Name \"1\"|2"), QStringLiteral("3|4")}},
+        {"unclosed at the end of the file", QStringLiteral("a,\"open"), {QStringLiteral("a|open")}},
+        {"closes past the limit", pastTheLimit, manyLines},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeFile(path, c.text.toUtf8());
+        CCSVFile file;
+        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+        QStringList read;
+        QStringList record;
+        while (file.readRecord(record))
+            read << record.join(u'|');
+        EXPECT_EQ(read.join(u'/').toStdString(), c.records.join(u'/').toStdString()) << c.name;
+    }
 }
 
 // The same lines in every encoding and line end the reader accepts. A long
