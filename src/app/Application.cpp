@@ -52,7 +52,7 @@ Application::Application(AppShell& shell, SettingsStore& store) : m_shell(shell)
 Application::~Application() = default;
 
 int Application::run(const QStringList& argumentsWithoutProgram,
-                      const StoreEnvironment& environment) {
+                     const StoreEnvironment& environment) {
     m_tail = tallux::commandTail(argumentsWithoutProgram);
 
     static const QString remove = QStringLiteral("/removecorvifon");
@@ -201,9 +201,14 @@ void Application::shutdown(int exitStatus) {
     m_shutDown = true;
     m_server.stop();
     m_shell.stopEngine();
-    if (!m_store.save())
+    if (!m_store.save()) {
+        // A settings file that could not be read is kept as it is, and says so.
+        const QString notice = m_store.takeNotice();
         m_shell.showError(
-            QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath));
+            notice.isEmpty()
+                ? QStringLiteral("Failed to open file for writing %1").arg(m_store.iniFilePath)
+                : notice);
+    }
     if (m_ownsWindow)
         m_shell.destroyMainWindow();
     QCoreApplication::exit(exitStatus);
