@@ -3,10 +3,10 @@
 // searching large contact lists.
 #include "app/AccountRecord.h"
 #include "app/SettingsStore.h"
-#include "data/CCSVFile.h"
 #include "data/CallLog.h"
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
+#include "data/CsvFile.h"
 
 #include <QTemporaryDir>
 
@@ -26,8 +26,8 @@ std::unique_ptr<CallLog> fullLog(const QTemporaryDir& dir) {
     repository.beginTransaction();
     for (int n = 0; n < 1000; ++n)
         repository.insert({0, QStringLiteral("call-%1@192.0.2.10").arg(n), QString::number(n),
-                           QStringLiteral("Caller %1").arg(n), n % 4, 1700000000 + n, n % 300,
-                           QStringLiteral("Normal call clearing")});
+                           QStringLiteral("Caller %1").arg(n), CallType(n % 4), 1700000000 + n,
+                           n % 300, QStringLiteral("Normal call clearing")});
     repository.commit();
     return log;
 }
@@ -46,7 +46,7 @@ void recordNewCall(benchmark::State& state) {
     int n = 0;
     for (auto _ : state)
         recordCall(*log, active, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-                   CallIncoming, QStringLiteral("new-%1").arg(n++), 1700000000);
+                   CallType::Incoming, QStringLiteral("new-%1").arg(n++), 1700000000);
 }
 BENCHMARK(recordNewCall)->Unit(benchmark::kMicrosecond);
 
@@ -57,7 +57,7 @@ void recordKnownCall(benchmark::State& state) {
     const AccountRecord active = account();
     for (auto _ : state)
         recordCall(*log, active, QStringLiteral("sip:500@192.0.2.10"), QStringLiteral("Caller 500"),
-                   0, QStringLiteral("call-500@192.0.2.10"), 1700000000);
+                   CallType::Outgoing, QStringLiteral("call-500@192.0.2.10"), 1700000000);
 }
 BENCHMARK(recordKnownCall)->Unit(benchmark::kMicrosecond);
 
@@ -88,8 +88,8 @@ void writeCsvRows(benchmark::State& state) {
     for (int n = 0; n < 100000; ++n)
         rows.push_back(csvRow(n));
     for (auto _ : state) {
-        CCSVFile file;
-        file.open(path, CStdioFileEx::Mode::Write);
+        CsvFile file;
+        file.open(path, TextFile::Mode::Write);
         for (const QStringList& row : rows)
             file.writeRecord(row);
         benchmark::DoNotOptimize(file.close());
@@ -102,14 +102,14 @@ void readCsvRows(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rows.csv"));
     {
-        CCSVFile file;
-        file.open(path, CStdioFileEx::Mode::Write);
+        CsvFile file;
+        file.open(path, TextFile::Mode::Write);
         for (int n = 0; n < 100000; ++n)
             file.writeRecord(csvRow(n));
     }
     for (auto _ : state) {
-        CCSVFile file;
-        file.open(path, CStdioFileEx::Mode::Read);
+        CsvFile file;
+        file.open(path, TextFile::Mode::Read);
         QStringList record;
         int rows = 0;
         while (file.readRecord(record))

@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include "app/BoolText.h"
 #include "app/Crypto.h"
 #include "app/LegacyText.h"
 #include "app/ProfileFile.h"
@@ -31,11 +32,8 @@ QString brand() {
 }
 
 QString accountSection(int number) {
-    return number == -2 ? kSettings : QStringLiteral("Account") + QString::number(number);
-}
-
-QString boolText(bool value) {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    return number == kLegacyAccount ? kSettings
+                                    : QStringLiteral("Account") + QString::number(number);
 }
 
 // The settings file holds account passwords: only its owner may read it.
@@ -78,8 +76,30 @@ QString SettingsStore::pathOr(const QString& filePath) const {
 bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     startTime = QDateTime::currentSecsSinceEpoch();
     m_lastError.clear();
+    decidePaths(environment);
+    if (pathsOnly)
+        return true;
 
-    // Paths and mode.
+    ProfileFile doc;
+    if (!prepareFile(doc))
+        return false;
+    if (firstRun && !portable)
+        setRunAtStartup(true);
+    bool changed = readGlobalSection(doc);
+    readSettingsFrom(doc);
+    changed = loadAccounts(doc) || changed;
+
+    preparePrivateLog();
+    // A failed write here loses nothing: the values read stay in memory and
+    // the save at exit reports the problem.
+    if (changed)
+        doc.save(iniFilePath);
+    return true;
+}
+
+// Installed copies keep their files in the user's folders (created for the
+// owner only), portable ones next to the executable.
+void SettingsStore::decidePaths(const StoreEnvironment& environment) {
     exePath = environment.exePath;
     const QFileInfo exe(exePath);
     exeDir = exe.absolutePath();
@@ -111,17 +131,12 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     }
     iniFilePath = dataDir + settingsName;
     logFilePath = localDataDir + baseName + QStringLiteral("_log.txt");
-    if (pathsOnly)
-        return true;
+}
 
-    ProfileFile doc;
-    if (!prepareFile(doc))
-        return false;
+// [Global]: the version that wrote the file, the update check's time (once
+// kept in [Settings]) and the pass phrase. True when the file needs writing.
+bool SettingsStore::readGlobalSection(ProfileFile& doc) {
     bool changed = false;
-
-    if (firstRun && !portable)
-        setRunAtStartup(true);
-
     if (doc.read(kGlobal, u"version") != QString::fromLatin1(kProgramVersion)) {
         doc.write(kGlobal, u"version", QString::fromLatin1(kProgramVersion));
         doc.removeKey(kSettings, u"version");
@@ -134,9 +149,13 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
     }
     checkUpdatesTime = parseProfileInt(updatesTime);
     passPhrase = doc.read(kGlobal, u"passPhrase", defaultPassPhrase());
+    return changed;
+}
 
-    readSettingsFrom(doc);
-
+// The active account (or the one older versions kept in [Settings]) and the
+// local account. True when the file needs writing.
+bool SettingsStore::loadAccounts(ProfileFile& doc) {
+    bool changed = false;
     if (doc.rawValue(kSettings, u"accountId")) {
         int n = parseProfileInt(doc.read(kSettings, u"accountId"));
         if (n == 0 && !enableLocalAccount)
@@ -146,7 +165,7 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
         }
     } else {
         const bool hadSettings = doc.hasSection(kSettings);
-        loadAccountFrom(doc, -2, account, changed);
+        loadAccountFrom(doc, kLegacyAccount, account, changed);
         if (hadSettings) {
             accountId = 1;
             doc.write(kSettings, u"accountId", QStringLiteral("1"));
@@ -154,13 +173,7 @@ bool SettingsStore::load(const StoreEnvironment& environment, bool pathsOnly) {
         }
     }
     loadAccountFrom(doc, 0, localAccount, changed);
-
-    preparePrivateLog();
-    // A failed write here loses nothing: the values read stay in memory and
-    // the save at exit reports the problem.
-    if (changed)
-        doc.save(iniFilePath);
-    return true;
+    return changed;
 }
 
 // Creates, converts or reads the settings file, once: what was read is `doc`.
@@ -252,7 +265,7 @@ void SettingsStore::readSettingsFrom(const ProfileFile& doc) {
                 } else if constexpr (std::is_same_v<T, bool>) {
                     switch (key.rule) {
                     case KeyRule::BoolOnlyOne:
-                        this->*member = value == u"1";
+                        this->*member = isTrueText(value);
                         break;
                     case KeyRule::BoolUnlessZero:
                         this->*member = value != u"0";
@@ -318,7 +331,7 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
         return doc.read(section, QString::fromUtf16(key), fallback, maxLength);
     };
     auto flag = [&](const char16_t* key) {
-        return text(key) == u"1";
+        return isTrueText(text(key));
     };
 
     AccountRecord a;
@@ -368,7 +381,7 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     else if (a.keepAlive == 1)
         a.keepAlive = 2;
 
-    if (number == -2) {
+    if (number == kLegacyAccount) {
         for (const char16_t* key :
              {u"server", u"proxy", u"SRTP", u"transport", u"publicAddr", u"publish", u"STUN",
               u"ICE", u"allowRewrite", u"domain", u"authID", u"username", u"passwordSize",

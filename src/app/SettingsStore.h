@@ -1,8 +1,12 @@
 #pragma once
 // The one process-wide record of the settings, the active SIP account and the
 // local account, with the paths where the program keeps its files.
-// Window thread only; stack threads may read fields that change only while
-// the engine is stopped.
+// Window thread only, with one exception: the stack's threads read, without
+// a lock, the fields the incoming-call rules and the call-state callbacks
+// need (marked "stack threads read"). The settings dialog changes them only
+// while the engine is stopped; the buttons that toggle DND, AA, FWD and AC
+// write one byte while the engine runs, which a stack thread sees at its next
+// call.
 #include "app/AccountRecord.h"
 
 #include <QString>
@@ -13,6 +17,9 @@ class ProfileFile;
 
 inline constexpr const char* kBrandName = "TALLUX";
 inline constexpr const char* kProgramVersion = TALLUX_VERSION;
+
+// The account number of an account kept in [Settings] by older versions.
+inline constexpr int kLegacyAccount = -2;
 
 // Where the store looks for its files. `fromSystem` asks the platform; tests
 // build their own.
@@ -47,13 +54,13 @@ public:
     QString passPhrase;
 
     // --- accounts ---
-    int accountId = 0;
-    AccountRecord account;
+    int accountId = 0;     // stack threads read
+    AccountRecord account; // stack threads read
     AccountRecord localAccount;
     QString audioCodecs;
 
     // --- [Settings], in the order the file is written ---
-    bool singleMode = false;
+    bool singleMode = false; // stack threads read
     QString ringingSound;
     int volumeRing = 100;
     QString audioRingDevice;
@@ -63,7 +70,7 @@ public:
     bool swLevelAdjustment = false;
     bool VAD = false;
     bool EC = true;
-    bool forceCodec = false;
+    bool forceCodec = false; // stack threads read
     bool rport = true;
     int sourcePort = 0;
     int rtpPortMin = 0;
@@ -74,25 +81,25 @@ public:
     bool enableSTUN = false;
     QString recordingPath;
     QString recordingFormat;
-    bool autoRecording = false;
+    bool autoRecording = false; // stack threads read
     bool recordingButton = true;
     bool buttonAC = true;
     bool buttonCONF = true;
     int DTMFMethod = 0;
-    QString autoAnswer = QStringLiteral("button");
-    int autoAnswerDelay = 0;
-    QString autoAnswerNumber;
+    QString autoAnswer = QStringLiteral("button"); // stack threads read
+    int autoAnswerDelay = 0;                       // stack threads read
+    QString autoAnswerNumber;                      // stack threads read
     QString autoAnswerCalls;
-    QString forwarding;
-    QString forwardingNumber;
-    int forwardingDelay = 0;
+    QString forwarding;       // stack threads read
+    QString forwardingNumber; // stack threads read
+    int forwardingDelay = 0;  // stack threads read
     QString featureCodeCP = QStringLiteral("**");
     QString featureCodeBT = QStringLiteral("##");
     QString featureCodeAT = QStringLiteral("*2");
     bool enableFeatureCodeCP = true;
     bool enableFeatureCodeBT = false;
     bool enableFeatureCodeAT = false;
-    QString denyIncoming = QStringLiteral("button");
+    QString denyIncoming = QStringLiteral("button"); // stack threads read
     QString usersDirectory;
     bool enableMediaButtons = false;
     bool headsetSupport = false;
@@ -102,17 +109,17 @@ public:
     bool enableLocalAccount = false;
     bool randomAnswerBox = false;
     bool disableNameLookup = false;
-    bool callWaiting = true;
+    bool callWaiting = true; // stack threads read
     bool multiMonitor = false;
     bool networkChanges = true;
     QString updatesInterval;
     bool noResize = false;
     QString userAgent;
-    int autoHangUpTime = 0;
-    int maxConcurrentCalls = 0;
+    int autoHangUpTime = 0;     // stack threads read
+    int maxConcurrentCalls = 0; // stack threads read
     bool noIgnoreCall = false;
     QString cmdOutgoingCall;
-    QString cmdIncomingCall;
+    QString cmdIncomingCall; // stack threads read
     QString cmdCallRing;
     QString cmdCallAnswer;
     QString cmdCallAnswerVideo;
@@ -131,10 +138,10 @@ public:
     int volumeOutput = 100;
     int volumeInput = 100;
     int activeTab = 0;
-    bool FWD = false;
-    bool AA = false;
-    bool AC = false;
-    bool DND = false;
+    bool FWD = false; // stack threads read
+    bool AA = false;  // stack threads read
+    bool AC = false;  // stack threads read
+    bool DND = false; // stack threads read
     bool alwaysOnTop = false;
     bool enableShortcuts = false;
     bool shortcutsBottom = false;
@@ -159,7 +166,7 @@ public:
 
     // Reads the [Settings] keys of a file (empty path = iniFilePath).
     void readSettings(const QString& filePath = {});
-    // Reads [Account<number>] (-2: the legacy keys in [Settings]). True when the
+    // Reads [Account<number>] (kLegacyAccount: the keys in [Settings]). True when the
     // section exists and, for numbers other than 0, has a domain.
     bool loadAccount(int number, AccountRecord& target, const QString& filePath = {});
     bool saveAccount(int number, const AccountRecord& record, const QString& filePath = {});
@@ -173,7 +180,10 @@ public:
 
 private:
     QString pathOr(const QString& filePath) const;
+    void decidePaths(const StoreEnvironment& environment);
     bool prepareFile(ProfileFile& doc);
+    bool readGlobalSection(ProfileFile& doc);
+    bool loadAccounts(ProfileFile& doc);
     bool loadForWrite(const QString& path, ProfileFile& doc);
     void preparePrivateLog() const;
     bool loadAccountFrom(ProfileFile& doc, int number, AccountRecord& target, bool& changed);

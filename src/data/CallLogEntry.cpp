@@ -2,13 +2,13 @@
 
 namespace tallux {
 
-QString callTypeWord(int type) {
+QString callTypeWord(CallType type) {
     switch (type) {
-    case CallOutgoing:
+    case CallType::Outgoing:
         return QStringLiteral("outgoing");
-    case CallIncoming:
+    case CallType::Incoming:
         return QStringLiteral("incoming");
-    case CallMissed:
+    case CallType::Missed:
         return QStringLiteral("missed");
     default:
         return QStringLiteral("answered_elsewhere");
@@ -19,8 +19,8 @@ bool validateCallLogEntry(const CallLogEntry& entry, QString* message) {
     QString failure;
     if (entry.callId.isEmpty())
         failure = QStringLiteral("Call ID is empty");
-    else if (entry.type < CallOutgoing || entry.type > CallAnsweredElsewhere)
-        failure = QStringLiteral("Invalid call type: %1").arg(entry.type);
+    else if (!isCallType(int(entry.type)))
+        failure = QStringLiteral("Invalid call type: %1").arg(int(entry.type));
     else if (entry.name.isEmpty())
         failure = QStringLiteral("Name is empty");
     else if (entry.number.isEmpty())

@@ -1,22 +1,17 @@
 #pragma once
 // One row of the call log and the codes of its call types.
+#include "app/CallType.h"
+
 #include <QString>
 
 namespace tallux {
-
-enum CallType : int {
-    CallOutgoing = 0,
-    CallIncoming = 1,
-    CallMissed = 2,
-    CallAnsweredElsewhere = 3,
-};
 
 struct CallLogEntry {
     int id = 0;     // row id given by the table; 0 until stored
     QString callId; // SIP Call-ID; unique over the table
     QString number; // the remote party as shown to the user
     QString name;
-    int type = CallOutgoing;
+    CallType type = CallType::Outgoing;
     qint64 time = 0;  // start, seconds since 1970 UTC
     int duration = 0; // talk time in seconds; 0 when not answered
     QString info;     // how the call ended; empty when none
@@ -26,7 +21,7 @@ struct CallLogEntry {
 
 // The word of the exchange formats: "outgoing", "incoming", "missed", and
 // "answered_elsewhere" for 3 and any other value.
-QString callTypeWord(int type);
+QString callTypeWord(CallType type);
 
 // Checks the rules that keep an entry out of the table's constraints, in
 // order, stopping at the first that fails. `message`, when given, receives its

@@ -2,7 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
-#include "data/CCSVFile.h"
+#include "data/CsvFile.h"
 #include "data/ICallsRepository.h"
 #include "platform/FileReplacement.h"
 
@@ -63,12 +63,12 @@ qint64 readDecimal64(QStringView text) {
 }
 
 // The Type cell: the word the exports write, or a number as older files have.
-int readCallType(QStringView text) {
+CallType readCallType(QStringView text) {
     const QStringView word = text.trimmed();
-    for (int type = CallOutgoing; type <= CallAnsweredElsewhere; ++type)
-        if (word.compare(callTypeWord(type), Qt::CaseInsensitive) == 0)
-            return type;
-    return readDecimal(text);
+    for (int type = 0; isCallType(type); ++type)
+        if (word.compare(callTypeWord(CallType(type)), Qt::CaseInsensitive) == 0)
+            return CallType(type);
+    return CallType(readDecimal(text));
 }
 
 int columnOf(const QStringList& header, const char* title) {
@@ -121,8 +121,8 @@ QString callLogLocalTime(qint64 time) {
 
 bool exportCallLogCsv(ICallsRepository& repository, const QString& filter, const QString& path) {
     const auto entries = matchingEntries(repository, filter);
-    CCSVFile file;
-    if (!file.open(path, CStdioFileEx::Mode::Write))
+    CsvFile file;
+    if (!file.open(path, TextFile::Mode::Write))
         return false;
     file.writeRecord({QStringLiteral("ID"), QStringLiteral("Type"), QStringLiteral("Name"),
                       QStringLiteral("Number"), QStringLiteral("Timestamp"),
@@ -162,8 +162,8 @@ bool exportCallLogXml(ICallsRepository& repository, const QString& filter, const
 
 CallLogImport importCallLogCsv(ICallsRepository& repository, const QString& path) {
     CallLogImport result;
-    CCSVFile file;
-    if (!file.open(path, CStdioFileEx::Mode::Read))
+    CsvFile file;
+    if (!file.open(path, TextFile::Mode::Read))
         return result;
     result.opened = true;
     ImportTransaction transaction(repository);

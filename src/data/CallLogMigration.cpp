@@ -28,9 +28,8 @@ CallLogEntry parseLegacyCall(int keyIndex, const QString& value) {
         if (nextField(field)) {
             entry.name = field.toString();
             if (nextField(field)) {
-                entry.type = parseProfileInt(field);
-                if (entry.type < CallOutgoing || entry.type > CallAnsweredElsewhere)
-                    entry.type = CallOutgoing;
+                const int type = parseProfileInt(field);
+                entry.type = isCallType(type) ? CallType(type) : CallType::Outgoing;
                 if (nextField(field)) {
                     entry.time = parseProfileInt(field);
                     if (nextField(field)) {

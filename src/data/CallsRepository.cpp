@@ -21,7 +21,7 @@ std::unique_ptr<CallLogEntry> entryFromRow(SQLite::Statement& row) {
     entry->callId = text(row.getColumn("callId"));
     entry->number = text(row.getColumn("number"));
     entry->name = text(row.getColumn("name"));
-    entry->type = row.getColumn("type").getInt();
+    entry->type = CallType(row.getColumn("type").getInt());
     entry->time = row.getColumn("time").getInt64();
     entry->duration = row.getColumn("duration").getInt();
     entry->info = text(row.getColumn("info"));
@@ -33,7 +33,7 @@ void bindFields(SQLite::Statement& statement, const CallLogEntry& entry) {
     statement.bind(1, utf8(entry.callId));
     statement.bind(2, utf8(entry.number));
     statement.bind(3, utf8(entry.name));
-    statement.bind(4, entry.type);
+    statement.bind(4, int(entry.type));
     statement.bind(5, static_cast<int64_t>(entry.time));
     statement.bind(6, entry.duration);
     statement.bind(7, utf8(entry.info));

@@ -1,8 +1,9 @@
 #include "data/ContactsExchange.h"
 
+#include "app/BoolText.h"
 #include "app/Translate.h"
-#include "data/CCSVFile.h"
 #include "data/ContactsFile.h"
+#include "data/CsvFile.h"
 
 namespace tallux {
 
@@ -67,20 +68,16 @@ QString* textOf(Contact& contact, int field) {
     return field < Info ? &(contact.*kContactTexts[size_t(field)].member) : &contact.info;
 }
 
-QString flag(bool on) {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 } // namespace
 
 ContactsCsv readContactsCsv(const QString& path, bool directoryMark) {
-    CCSVFile file;
-    if (!file.open(path, CStdioFileEx::Mode::Read))
+    CsvFile file;
+    if (!file.open(path, TextFile::Mode::Read))
         return {{}, translate(QStringLiteral("Cannot open file"))};
     return readContactsCsv(file, directoryMark);
 }
 
-ContactsCsv readContactsCsv(CCSVFile& file, bool directoryMark) {
+ContactsCsv readContactsCsv(CsvFile& file, bool directoryMark) {
     ContactsCsv result;
     QStringList row;
     file.readRecord(row);
@@ -101,13 +98,13 @@ ContactsCsv readContactsCsv(CCSVFile& file, bool directoryMark) {
             const QString& value = row[column];
             switch (field) {
             case Presence:
-                record.presence = value == QStringLiteral("1");
+                record.presence = isTrueText(value);
                 break;
             case Directory:
-                record.directory = value == QStringLiteral("1");
+                record.directory = isTrueText(value);
                 break;
             case Starred:
-                record.starred = value == QStringLiteral("1");
+                record.starred = isTrueText(value);
                 break;
             default:
                 *textOf(record, field) = value;
@@ -121,8 +118,8 @@ ContactsCsv readContactsCsv(CCSVFile& file, bool directoryMark) {
 }
 
 bool exportContactsCsv(const std::vector<const Contact*>& contacts, const QString& path) {
-    CCSVFile file;
-    if (!file.open(path, CStdioFileEx::Mode::Write))
+    CsvFile file;
+    if (!file.open(path, TextFile::Mode::Write))
         return false;
     file.writeRecord({QStringLiteral("Name"), QStringLiteral("Number"),
                       QStringLiteral("First Name"), QStringLiteral("Last Name"),
@@ -137,8 +134,8 @@ bool exportContactsCsv(const std::vector<const Contact*>& contacts, const QStrin
         row.clear();
         for (const ContactText& text : kContactTexts)
             row.append(contact->*text.member);
-        row << contact->info << flag(contact->presence) << flag(contact->directory)
-            << flag(contact->starred);
+        row << contact->info << boolText(contact->presence) << boolText(contact->directory)
+            << boolText(contact->starred);
         file.writeRecord(row);
     }
     return file.close();

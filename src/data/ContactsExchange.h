@@ -9,7 +9,7 @@
 
 namespace tallux {
 
-class CCSVFile;
+class CsvFile;
 
 struct ContactsCsv {
     std::vector<ContactWithFields> records; // normalised, in row order
@@ -20,7 +20,7 @@ struct ContactsCsv {
 // record starts with the directory flag `directoryMark`; records that
 // normalizeContact refuses are dropped.
 ContactsCsv readContactsCsv(const QString& path, bool directoryMark);
-ContactsCsv readContactsCsv(CCSVFile& file, bool directoryMark);
+ContactsCsv readContactsCsv(CsvFile& file, bool directoryMark);
 
 // Write these contacts in this order, through a temporary file that replaces
 // the old one only when complete. False when the file cannot be written; the

@@ -1,5 +1,7 @@
 #include "data/ContactsFile.h"
 
+#include "app/BoolText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,10 +12,6 @@ namespace tallux {
 namespace {
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>\r\n";
-
-const char* flag(bool on) {
-    return on ? "1" : "0";
-}
 
 // Standard escaping for a double-quoted attribute; control characters become
 // character references so that line breaks and tabs survive reading.
@@ -103,11 +101,11 @@ QByteArray contactsXml(const std::vector<const Contact*>& contacts) {
             appendAttribute(bytes, text.field, contact->*text.member);
         appendAttribute(bytes, "info", contact->info);
         bytes += " presence=\"";
-        bytes += flag(contact->presence);
+        bytes += boolText8(contact->presence);
         bytes += "\" starred=\"";
-        bytes += flag(contact->starred);
+        bytes += boolText8(contact->starred);
         bytes += "\" directory=\"";
-        bytes += flag(contact->directory);
+        bytes += boolText8(contact->directory);
         bytes += "\" />\n";
     }
     bytes += "</contacts>\n";

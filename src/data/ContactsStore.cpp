@@ -1,11 +1,13 @@
 #include "data/ContactsStore.h"
 
+#include "app/BoolText.h"
+
+#include "app/Address.h"
 #include "app/ProfileFile.h"
 #include "app/Translate.h"
 #include "data/ContactsFile.h"
 #include "data/DamagedFile.h"
 #include "data/Database.h"
-#include "sip/Address.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -120,8 +122,8 @@ void ContactsStore::migrateLegacyContacts() {
             const QStringList fields = value.split(u';');
             contact.number = fields[0];
             contact.name = fields[1];
-            contact.presence = fields.size() > 2 && fields[2] == QStringLiteral("1");
-            contact.directory = fields.size() > 3 && fields[3] == QStringLiteral("1");
+            contact.presence = fields.size() > 2 && isTrueText(fields[2]);
+            contact.directory = fields.size() > 3 && isTrueText(fields[3]);
         }
         addContact(contact, false, true);
     }

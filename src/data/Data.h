@@ -4,25 +4,25 @@
 // dialect of every import and export. Window thread only, except where a
 // header says otherwise.
 //
-// CSV files       CStdioFileEx.h (text file with code pages, UTF-16 detection),
-//                 CCSVFile.h (records of comma-separated fields)
+// CSV files       TextFile.h (text file with code pages, UTF-16 detection),
+//                 CsvFile.h (records of comma-separated fields)
 // Call log        CallLogEntry.h (row, types, validation), Database.h (opening),
 //                 ICallsRepository.h / CallsRepository.h (the table),
 //                 CallLog.h (call_log.db, trimming, list hooks, process-wide log),
 //                 CallLogMigration.h (section "Calls" of the settings file),
-//                 CallRecording.h (recordCall, setCallDuration, setCallInfo),
+//                 CallLogWriter.h (recordCall, setCallDuration, setCallInfo),
 //                 CallLogExchange.h (CSV and XML export, CSV import)
 // Contacts        Contact.h (record, normalizeContact), ContactsFile.h
 //                 (Contacts.xml), ContactsStore.h (list, merge, look-ups, list
 //                 and presence hooks), ContactsExchange.h (CSV reader, exports)
 // Damaged files   DamagedFile.h (moving a file aside before starting afresh)
-#include "data/CCSVFile.h"
 #include "data/CallLog.h"
 #include "data/CallLogExchange.h"
 #include "data/CallLogMigration.h"
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "data/ContactsExchange.h"
 #include "data/ContactsFile.h"
 #include "data/ContactsStore.h"
+#include "data/CsvFile.h"
 #include "data/DamagedFile.h"
 #include "data/Database.h"

@@ -11,13 +11,17 @@
 //   UserAccounts    local user accounts by name
 //   AddressWatcher  changes of the machine's IP addresses (netlink)
 //   PowerEvents     suspend and resume (logind)
-// Window thread only, unless a header says otherwise.
+//   KeepAwake       keeping the machine awake during calls (logind inhibitor)
+//   RunProgram      starting a program without a shell, with an argument vector
+// Window thread only, unless a header says otherwise (RunProgram: any thread).
 #include "platform/AddressWatcher.h"
 #include "platform/Autostart.h"
 #include "platform/CommandTail.h"
 #include "platform/DataFolders.h"
 #include "platform/FileReplacement.h"
 #include "platform/InstanceChannel.h"
+#include "platform/KeepAwake.h"
 #include "platform/PowerEvents.h"
 #include "platform/PrivateFiles.h"
+#include "platform/RunProgram.h"
 #include "platform/UserAccounts.h"

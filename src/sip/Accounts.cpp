@@ -1,8 +1,8 @@
 #include "sip/Accounts.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
-#include "sip/Address.h"
 #include "sip/CallOperations.h"
 #include "sip/Engine.h"
 #include "sip/EngineLog.h"

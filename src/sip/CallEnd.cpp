@@ -62,7 +62,8 @@ void finishCall(const CallInfo& info, CallData& data) {
     const bool neverConnected = info.connectSeconds == 0 && info.connectMilliseconds == 0;
     if (info.incoming() && neverConnected && !data.rejected) {
         callUi().recordCall(logUri(remote), partyName(tab ? tab->name : data.displayName, remote),
-                            answeredElsewhere ? LogAnsweredElsewhere : LogMissed, info.callId);
+                            answeredElsewhere ? CallType::AnsweredElsewhere : CallType::Missed,
+                            info.callId);
         if (data.hungUpLocally)
             text = translate(QStringLiteral("Declined"));
         else if (answeredElsewhere)

@@ -1,6 +1,6 @@
 #include "sip/CallInfo.h"
 
-#include "sip/Address.h"
+#include "app/Address.h"
 #include "sip/CallQueries.h"
 
 namespace tallux {

@@ -1,7 +1,7 @@
 #pragma once
 // How a call's remote party is written into the call log and its tab.
 // Window thread only.
-#include "sip/Address.h"
+#include "app/Address.h"
 
 namespace tallux {
 

@@ -165,10 +165,10 @@ void logCallState(CallTab* tab, const CallInfo& info, const ParsedUri& remote,
     }
     if (refusedBusy) {
         callUi().recordCall(logUri(remote), partyName(tab ? tab->name : data.displayName, remote),
-                            LogMissed, info.callId);
+                            CallType::Missed, info.callId);
     } else if (tab && !disconnected) {
         callUi().recordCall(logUri(remote), partyName(tab->name, remote),
-                            info.incoming() ? LogIncoming : LogOutgoing, info.callId);
+                            info.incoming() ? CallType::Incoming : CallType::Outgoing, info.callId);
     }
 }
 

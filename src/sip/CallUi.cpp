@@ -36,7 +36,7 @@ public:
     void applyAudioLevels() override {}
     void startLevelMeters() override {}
     void openAccountDialog() override {}
-    void recordCall(const QString&, const QString&, int, const QString&) override {}
+    void recordCall(const QString&, const QString&, CallType, const QString&) override {}
     void setCallDuration(int, const QString&) override {}
     void setCallInfo(const QString&, const QString&) override {}
     QString contactName(const QString&) override { return {}; }

@@ -4,6 +4,8 @@
 // the contacts. The windows implement every method (a feature that is not
 // built yet says so where it is implemented); integration tests record the
 // calls. Before the windows exist a silent stand-in answers. Window thread only.
+#include "app/CallType.h"
+
 #include <QString>
 
 namespace tallux {
@@ -55,20 +57,12 @@ public:
     virtual void openAccountDialog() = 0;
 
     // The call log and the contacts.
-    virtual void recordCall(const QString& remoteUri, const QString& name, int type,
+    virtual void recordCall(const QString& remoteUri, const QString& name, CallType type,
                             const QString& sipCallId) = 0;
     virtual void setCallDuration(int seconds, const QString& sipCallId) = 0;
     virtual void setCallInfo(const QString& text, const QString& sipCallId) = 0;
     // The name of the contact with this number, empty when none.
     virtual QString contactName(const QString& number) = 0;
-};
-
-// Call-log types.
-enum CallLogType : int {
-    LogOutgoing = 0,
-    LogIncoming = 1,
-    LogMissed = 2,
-    LogAnsweredElsewhere = 3
 };
 
 // Installs the windows' side (nullptr: the silent stand-in). Window thread only.

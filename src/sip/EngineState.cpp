@@ -1,7 +1,7 @@
 #include "sip/EngineState.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
-#include "sip/Address.h"
 
 namespace tallux {
 

@@ -2,8 +2,8 @@
 // Which action runs on which event: the programs of the "cmd..." settings on
 // call events, and the three shortcut actions. The call handling and the
 // shortcuts call these; they fill CallFacts from their own records.
+#include "app/Address.h"
 #include "app/SettingsStore.h"
-#include "sip/Address.h"
 #include "sip/Placeholders.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "sip/IncomingCall.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
-#include "sip/Address.h"
 #include "sip/CallOperations.h"
 #include "sip/CallTimers.h"
 #include "sip/CallUi.h"

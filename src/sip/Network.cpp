@@ -1,8 +1,8 @@
 #include "sip/Network.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "sip/Accounts.h"
-#include "sip/Address.h"
 #include "sip/EngineState.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "sip/PlaceCall.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "devices/SoundDevice.h"
 #include "sip/Accounts.h"
-#include "sip/Address.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
 #include "sip/CallTabs.h"
@@ -139,7 +139,7 @@ int makeCall(const QString& number, bool withVideo, int* statusOut, CallData* da
             tab->sipCallId = QString::fromUtf8(info.call_id.ptr, int(info.call_id.slen));
             tab->state = 0;
             tab->incoming = false;
-            callUi().recordCall(formatUri(remote), tab->name, LogOutgoing, tab->sipCallId);
+            callUi().recordCall(formatUri(remote), tab->name, CallType::Outgoing, tab->sipCallId);
         }
     }
     return callId;

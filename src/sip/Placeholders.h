@@ -3,8 +3,8 @@
 // "{number}", ...), replaced with account and call data. Values that may
 // hold any character are URL-encoded (UTF-8, see urlEncode). Pure text
 // functions; any thread, as long as the settings do not change meanwhile.
+#include "app/Address.h"
 #include "app/SettingsStore.h"
-#include "sip/Address.h"
 
 #include <QString>
 

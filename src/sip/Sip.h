@@ -1,14 +1,29 @@
 #pragma once
-// SIP engine control: addresses and numbers, starting and stopping the stack,
-// transports, the two accounts and registration, the status line, and the
-// typed events that stack threads post to the window thread; event actions
-// (programs and URLs with placeholders, run on call events and by shortcuts)
-// and the background HTTP client that they, the update check and the
-// directory use.
-#include "app/HttpRequest.h"
+// SIP engine control, on pjsua:
+//   Engine, EngineConfig, Transports, EngineLog, FallbackResponder,
+//   AnonymousFrom  starting and stopping the stack and what it runs with
+//   EngineState    whether the stack runs (any thread reads `engineStarted`),
+//                  its transports and accounts
+//   Accounts, Network  the active and the local account, registration, the
+//                  status line, presence, address changes
+//   StackCallbacks the stack's callbacks: they run on stack threads, do only
+//                  what must happen at once and post one event (EngineEvents)
+//   IncomingCall   the refusal, forwarding and auto-answer rules
+//   CallStateReports (stack threads), CallStateHandler, CallMedia, CallEnd,
+//   Ringback, CallStatusLine, CallQuality  what call reports become
+//   CallOperations placing, answering, ending, hold, conference, transfers,
+//                  the duration limit (one file each; CallQueries shared)
+//   CallData       the per-call record shared with stack threads (its own lock,
+//                  never held across a stack call)
+//   CallTabs       the call window's tabs as data
+//   Dtmf, MessageData  digits and the headers of outgoing requests
+//   EventActions, Placeholders  programs and URLs run on call events
+//   EngineUi, CallUi, ActionShell  what the engine asks of the windows
+// Window thread only, unless a header says otherwise.
 #include "sip/Accounts.h"
 #include "sip/ActionShell.h"
-#include "sip/Address.h"
+#include "sip/CallOperations.h"
+#include "sip/CallUi.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineState.h"

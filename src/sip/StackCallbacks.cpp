@@ -1,7 +1,7 @@
 #include "sip/StackCallbacks.h"
 
+#include "app/Address.h"
 #include "app/Translate.h"
-#include "sip/Address.h"
 #include "sip/CallState.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"

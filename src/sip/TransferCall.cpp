@@ -1,8 +1,8 @@
 #include "sip/TransferCall.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
-#include "sip/Address.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
 #include "sip/CallTabs.h"

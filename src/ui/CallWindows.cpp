@@ -1,6 +1,6 @@
 #include "ui/CallWindows.h"
 
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
 #include "devices/SoundDevice.h"
 #include "sip/CallEvents.h"
@@ -106,7 +106,7 @@ void CallWindows::openAccountDialog() {
 }
 
 // A failed write is told once, without waiting: the call goes on.
-void CallWindows::recordCall(const QString& remoteUri, const QString& name, int type,
+void CallWindows::recordCall(const QString& remoteUri, const QString& name, CallType type,
                              const QString& sipCallId) {
     tellFailure(tallux::recordCall(remoteUri, name, type, sipCallId));
 }

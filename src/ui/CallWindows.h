@@ -35,7 +35,7 @@ public:
     void applyAudioLevels() override;
     void startLevelMeters() override;
     void openAccountDialog() override;
-    void recordCall(const QString& remoteUri, const QString& name, int type,
+    void recordCall(const QString& remoteUri, const QString& name, CallType type,
                     const QString& sipCallId) override;
     void setCallDuration(int seconds, const QString& sipCallId) override;
     void setCallInfo(const QString& text, const QString& sipCallId) override;

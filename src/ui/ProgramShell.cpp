@@ -2,7 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "data/CallLog.h"
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
 #include "devices/SoundDevice.h"
 #include "platform/AddressWatcher.h"

@@ -49,7 +49,7 @@ TEST_F(CallTest, AutoAnswerHeadersAnswerAfterTheirDelay) {
         processFor(300);
         const auto rows = logRows();
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].type, int(LogIncoming));
+        EXPECT_EQ(rows[0].type, CallType::Incoming);
         EXPECT_EQ(rows[0].info, QStringLiteral("Call Ended"));
     }
 }

@@ -6,7 +6,7 @@
 #include "support/SippPeer.h"
 
 #include "data/CallLog.h"
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "devices/SoundDevice.h"
 #include "sip/CallEvents.h"
 #include "sip/CallOperations.h"
@@ -68,7 +68,7 @@ public:
     void applyAudioLevels() override { windows << QStringLiteral("levels"); }
     void startLevelMeters() override { windows << QStringLiteral("meters"); }
     void openAccountDialog() override { windows << QStringLiteral("account dialog"); }
-    void recordCall(const QString& uri, const QString& name, int type,
+    void recordCall(const QString& uri, const QString& name, CallType type,
                     const QString& callId) override {
         if (log)
             tallux::recordCall(*log, settingsStore().account, uri, name, type, callId, 1000);

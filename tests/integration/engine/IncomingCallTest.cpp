@@ -118,7 +118,7 @@ TEST_F(CallTest, DeclinedCallSentAgainGets487AndIsLoggedDeclined) {
     processFor(300);
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].type, int(LogMissed));
+    EXPECT_EQ(rows[0].type, CallType::Missed);
     EXPECT_EQ(rows[0].info, QStringLiteral("Declined"));
     EXPECT_EQ(rows[0].number, QStringLiteral("bob@example.org"));
 }
@@ -132,7 +132,7 @@ TEST_F(CallTest, CancelCompletedElsewhereIsLoggedAnsweredElsewhere) {
     processFor(300);
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].type, int(LogAnsweredElsewhere));
+    EXPECT_EQ(rows[0].type, CallType::AnsweredElsewhere);
     EXPECT_EQ(rows[0].info, QStringLiteral("Answered Elsewhere"));
     EXPECT_TRUE(calls.incomingWindows.empty()) << "the ringing window closed";
 }

@@ -76,7 +76,7 @@ TEST_F(CallTest, RingbackPlaysOn180WithoutMediaAndStopsWithEarlyMedia) {
     processFor(300);
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].type, int(LogOutgoing));
+    EXPECT_EQ(rows[0].type, CallType::Outgoing);
     EXPECT_EQ(rows[0].number, kCallee);
     EXPECT_EQ(rows[0].info, QStringLiteral("Call Ended"));
 }

@@ -44,7 +44,7 @@ protected:
     }
     ICallsRepository& repository() { return log->repository(); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-    CallLogEntry add(const char* callId, int type, const QString& name, const QString& number,
+    CallLogEntry add(const char* callId, CallType type, const QString& name, const QString& number,
                      qint64 time, int duration, const QString& info) {
         CallLogEntry entry{0,   QString::fromLatin1(callId), number, name, type, time, duration,
                            info};
@@ -60,15 +60,15 @@ protected:
 
 TEST_F(CallLogExchange, ExportsCsvWithWordsAndTimes) {
     FixedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
-    add("c1", CallIncoming, QStringLiteral("Bob, \"the\" builder"), QStringLiteral("200"),
+    add("c1", CallType::Incoming, QStringLiteral("Bob, \"the\" builder"), QStringLiteral("200"),
         1700000000, 3725, QStringLiteral("Busy"));
-    add("c2", 9, QStringLiteral("Zoë"), QStringLiteral("300"), 1688000000, 0, QString());
-    add("c3", CallOutgoing, QStringLiteral("Late"), QStringLiteral("400"), 4294967296 + 5, 1,
+    add("c2", CallType(9), QStringLiteral("Zoë"), QStringLiteral("300"), 1688000000, 0, QString());
+    add("c3", CallType::Outgoing, QStringLiteral("Late"), QStringLiteral("400"), 4294967296 + 5, 1,
         QString());
-    add("c4", CallMissed, QStringLiteral("Filtered out"), QStringLiteral("500"), 1700000000, 0,
-        QString());
-    add("c5", CallAnsweredElsewhere, QStringLiteral("ann"), QStringLiteral("600"), 1700000000, 0,
-        QString());
+    add("c4", CallType::Missed, QStringLiteral("Filtered out"), QStringLiteral("500"), 1700000000,
+        0, QString());
+    add("c5", CallType::AnsweredElsewhere, QStringLiteral("ann"), QStringLiteral("600"), 1700000000,
+        0, QString());
 
     ASSERT_TRUE(exportCallLogCsv(repository(), QString(), path("all.csv")));
     EXPECT_EQ(readFile(path("all.csv")),
@@ -94,9 +94,10 @@ TEST_F(CallLogExchange, ExportsCsvWithWordsAndTimes) {
 
 TEST_F(CallLogExchange, ExportsXml) {
     FixedTimeZone zone("UTC0");
-    add("c1", CallIncoming, QStringLiteral("Bob & <Co> \"x\""), QStringLiteral("200"), 1700000000,
-        42, QStringLiteral("Busy"));
-    add("c2", CallMissed, QStringLiteral("Ann"), QStringLiteral("300"), 1700000001, 0, QString());
+    add("c1", CallType::Incoming, QStringLiteral("Bob & <Co> \"x\""), QStringLiteral("200"),
+        1700000000, 42, QStringLiteral("Busy"));
+    add("c2", CallType::Missed, QStringLiteral("Ann"), QStringLiteral("300"), 1700000001, 0,
+        QString());
     ASSERT_TRUE(exportCallLogXml(repository(), QStringLiteral("ann"), path("ann.xml")));
     EXPECT_EQ(readFile(path("ann.xml")),
               QByteArray("<?xml version=\"1.0\"?>\r\n<calls>\n\t<call id=\"c2\" type=\"missed\" "
@@ -112,15 +113,15 @@ TEST_F(CallLogExchange, ExportsXml) {
 
 TEST_F(CallLogExchange, ExportThenImportKeepsEveryField) {
     const std::vector<CallLogEntry> original = {
-        add("c1", CallIncoming, QStringLiteral("Bob, \"the\" builder"), QStringLiteral("+49 30"),
-            1700000000, 3725, QStringLiteral("Busy, \"really\"")),
-        add("c2", CallMissed, QStringLiteral("Zoë 日本"), QStringLiteral("sip:x@y;transport=tls"),
-            1, 0, QString()),
+        add("c1", CallType::Incoming, QStringLiteral("Bob, \"the\" builder"),
+            QStringLiteral("+49 30"), 1700000000, 3725, QStringLiteral("Busy, \"really\"")),
+        add("c2", CallType::Missed, QStringLiteral("Zoë 日本"),
+            QStringLiteral("sip:x@y;transport=tls"), 1, 0, QString()),
         // After January 2038, beyond 32 bits.
-        add("c3", CallAnsweredElsewhere, QStringLiteral("Late"), QStringLiteral("400"), 4102444800,
-            12, QStringLiteral("two\nlines")),
-        add("c4", CallOutgoing, QStringLiteral(" Spaced "), QStringLiteral("500"), 2147483648, 1,
-            QStringLiteral(" trailing ")),
+        add("c3", CallType::AnsweredElsewhere, QStringLiteral("Late"), QStringLiteral("400"),
+            4102444800, 12, QStringLiteral("two\nlines")),
+        add("c4", CallType::Outgoing, QStringLiteral(" Spaced "), QStringLiteral("500"), 2147483648,
+            1, QStringLiteral(" trailing ")),
     };
     ASSERT_TRUE(exportCallLogCsv(repository(), QString(), path("log.csv")));
 
@@ -150,18 +151,18 @@ TEST_F(CallLogExchange, ImportReadsTypeWordsAndNumbersAnd64BitTimes) {
     struct Case {
         const char* type;
         const char* timestamp;
-        int expectedType;
+        CallType expectedType;
         qint64 expectedTime;
     } cases[] = {
-        {"outgoing", "1700000000", CallOutgoing, 1700000000},
-        {"incoming", "4102444800", CallIncoming, 4102444800},
-        {"missed", " 2147483648", CallMissed, 2147483648},
-        {"answered_elsewhere", "9223372036854775807", CallAnsweredElsewhere,
+        {"outgoing", "1700000000", CallType::Outgoing, 1700000000},
+        {"incoming", "4102444800", CallType::Incoming, 4102444800},
+        {"missed", " 2147483648", CallType::Missed, 2147483648},
+        {"answered_elsewhere", "9223372036854775807", CallType::AnsweredElsewhere,
          std::numeric_limits<qint64>::max()},
-        {"Missed", "99999999999999999999", CallMissed, std::numeric_limits<qint64>::max()},
-        {"1", "1700000000", CallIncoming, 1700000000},
-        {" 3 ", "1700000000x", CallAnsweredElsewhere, 1700000000},
-        {"unknown", "1700000000", CallOutgoing, 1700000000},
+        {"Missed", "99999999999999999999", CallType::Missed, std::numeric_limits<qint64>::max()},
+        {"1", "1700000000", CallType::Incoming, 1700000000},
+        {" 3 ", "1700000000x", CallType::AnsweredElsewhere, 1700000000},
+        {"unknown", "1700000000", CallType::Outgoing, 1700000000},
     };
     QByteArray csv = "ID,Type,Name,Number,Timestamp\n";
     int n = 0;
@@ -181,7 +182,7 @@ TEST_F(CallLogExchange, ImportReadsTypeWordsAndNumbersAnd64BitTimes) {
 }
 
 TEST_F(CallLogExchange, ImportReportsAndAddsNothingOnError) {
-    add("existing", CallIncoming, QStringLiteral("Old"), QStringLiteral("1"), 1600000000, 0,
+    add("existing", CallType::Incoming, QStringLiteral("Old"), QStringLiteral("1"), 1600000000, 0,
         QString());
     struct Case {
         const char* name;
@@ -221,7 +222,7 @@ TEST_F(CallLogExchange, ImportReportsAndAddsNothingOnError) {
     }
     const auto parsed = repository().findByCallId(QStringLiteral("n"));
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->type, CallMissed);
+    EXPECT_EQ(parsed->type, CallType::Missed);
     EXPECT_EQ(parsed->time, 1700000000);
     EXPECT_EQ(repository().findByCallId(QStringLiteral("existing"))->name, QStringLiteral("Old"));
 
@@ -230,7 +231,7 @@ TEST_F(CallLogExchange, ImportReportsAndAddsNothingOnError) {
 
 // Files that are not what they claim: a clear result, and the log as it was.
 TEST_F(CallLogExchange, ImportSurvivesBadFiles) {
-    add("existing", CallIncoming, QStringLiteral("Old"), QStringLiteral("1"), 1600000000, 0,
+    add("existing", CallType::Incoming, QStringLiteral("Old"), QStringLiteral("1"), 1600000000, 0,
         QString());
     QByteArray valid = "ID,Type,Name,Number,Timestamp,Duration,Info\n";
     for (int n = 0; n < 100; ++n)

@@ -31,7 +31,7 @@ CallLogEntry sampleEntry(const QString& callId, qint64 time = 1700000000) {
     entry.callId = callId;
     entry.number = QStringLiteral("+49 30 1234");
     entry.name = QStringLiteral("Zoë Ünal");
-    entry.type = CallMissed;
+    entry.type = CallType::Missed;
     entry.time = time;
     entry.duration = 3725;
     entry.info = QStringLiteral("Busy Here");
@@ -120,14 +120,14 @@ TEST(CallLog, ValidationStopsAtTheFirstFailingRule) {
     } cases[] = {
         {[](CallLogEntry&) {}, ""},
         {[](CallLogEntry& e) { e.callId.clear(), e.name.clear(); }, "Call ID is empty"},
-        {[](CallLogEntry& e) { e.type = 4, e.name.clear(); }, "Invalid call type: 4"},
-        {[](CallLogEntry& e) { e.type = -1; }, "Invalid call type: -1"},
+        {[](CallLogEntry& e) { e.type = CallType(4), e.name.clear(); }, "Invalid call type: 4"},
+        {[](CallLogEntry& e) { e.type = CallType(-1); }, "Invalid call type: -1"},
         {[](CallLogEntry& e) { e.name.clear(), e.number.clear(); }, "Name is empty"},
         {[](CallLogEntry& e) { e.number.clear(), e.time = 0; }, "Phone number is empty"},
         {[](CallLogEntry& e) { e.time = 0; }, "Invalid timestamp: 0"},
         {[](CallLogEntry& e) { e.time = -5; }, "Invalid timestamp: -5"},
         {[](CallLogEntry& e) { e.duration = -1; }, "Invalid duration: -1"},
-        {[](CallLogEntry& e) { e.type = CallAnsweredElsewhere, e.duration = 0; }, ""},
+        {[](CallLogEntry& e) { e.type = CallType::AnsweredElsewhere, e.duration = 0; }, ""},
     };
     for (const Case& c : cases) {
         CallLogEntry entry = sampleEntry(QStringLiteral("id"));
@@ -185,7 +185,7 @@ TEST(CallLog, LegacyValuesReadTheirFieldsOnlyWhenClosed) {
         const CallLogEntry entry = parseLegacyCall(7, QString::fromLatin1(c.value));
         EXPECT_EQ(entry.number, QString::fromLatin1(c.number)) << c.value;
         EXPECT_EQ(entry.name, QString::fromLatin1(c.name)) << c.value;
-        EXPECT_EQ(entry.type, c.type) << c.value;
+        EXPECT_EQ(int(entry.type), c.type) << c.value;
         EXPECT_EQ(entry.time, c.time) << c.value;
         EXPECT_EQ(entry.duration, c.duration) << c.value;
         EXPECT_EQ(entry.info, QString::fromLatin1(c.info)) << c.value;
@@ -204,13 +204,13 @@ TEST(CallLog, FirstStartMovesTheSettingsSectionIntoAnEmptyLog) {
         EXPECT_EQ(rows[0]->callId, QStringLiteral("2-0"));
         EXPECT_EQ(rows[0]->number, QStringLiteral("12345"));
         EXPECT_EQ(rows[1]->callId, QStringLiteral("3-1690000000"));
-        EXPECT_EQ(rows[1]->type, CallMissed);
+        EXPECT_EQ(rows[1]->type, CallType::Missed);
         CallLogEntry bob;
         bob.id = rows[2]->id;
         bob.callId = QStringLiteral("0-1700000000");
         bob.number = QStringLiteral("100");
         bob.name = QStringLiteral("Bob");
-        bob.type = CallIncoming;
+        bob.type = CallType::Incoming;
         bob.time = 1700000000;
         bob.duration = 42;
         bob.info = QStringLiteral("Busy");

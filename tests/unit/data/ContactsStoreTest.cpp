@@ -3,9 +3,9 @@
 
 #include "../FileConditions.h"
 #include "DataTestFiles.h"
+#include "app/Address.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
-#include "sip/Address.h"
 
 #include <QDir>
 #include <QTemporaryDir>

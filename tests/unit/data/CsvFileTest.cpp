@@ -1,4 +1,4 @@
-#include "data/CCSVFile.h"
+#include "data/CsvFile.h"
 
 #include "DataTestFiles.h"
 
@@ -12,8 +12,8 @@ using namespace tallux::test;
 namespace {
 
 QStringList readAllLines(const QString& path) {
-    CStdioFileEx file;
-    EXPECT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+    TextFile file;
+    EXPECT_TRUE(file.open(path, TextFile::Mode::Read));
     QStringList lines;
     QString line;
     while (file.readLine(line))
@@ -63,8 +63,8 @@ TEST(CsvFile, WritesQuotedFieldsAndReadsThemBack) {
                              QStringLiteral("plain")};
     const QStringList second{QStringLiteral("Zoë 日本"), QString(), QStringLiteral("x")};
     {
-        CCSVFile file;
-        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Write));
+        CsvFile file;
+        ASSERT_TRUE(file.open(path, TextFile::Mode::Write));
         EXPECT_TRUE(file.writeRecord(fields));
         EXPECT_TRUE(file.writeRecord(second));
         EXPECT_TRUE(file.close());
@@ -72,8 +72,8 @@ TEST(CsvFile, WritesQuotedFieldsAndReadsThemBack) {
     EXPECT_EQ(readFile(path), QByteArray("\xEF\xBB\xBF\"a,b\",\"\"\"q\"\"\",plain\n") +
                                   QStringLiteral("Zoë 日本,,x\n").toUtf8());
 
-    CCSVFile file;
-    ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+    CsvFile file;
+    ASSERT_TRUE(file.open(path, TextFile::Mode::Read));
     QStringList record;
     ASSERT_TRUE(file.readRecord(record));
     EXPECT_EQ(record, fields);
@@ -98,15 +98,15 @@ TEST(CsvFile, FieldsWithLineBreaksAndEdgeSpacesRoundTrip) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("breaks.csv"));
     {
-        CCSVFile file;
-        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Write));
+        CsvFile file;
+        ASSERT_TRUE(file.open(path, TextFile::Mode::Write));
         for (const QStringList& record : records)
             EXPECT_TRUE(file.writeRecord(record));
         ASSERT_TRUE(file.close());
     }
     EXPECT_TRUE(readFile(path).startsWith("\xEF\xBB\xBF\"first line\nsecond line\",after\n"));
-    CCSVFile file;
-    ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+    CsvFile file;
+    ASSERT_TRUE(file.open(path, TextFile::Mode::Read));
     QStringList record;
     for (const QStringList& expected : records) {
         ASSERT_TRUE(file.readRecord(record)) << expected.join(u'|').toStdString();
@@ -157,8 +157,8 @@ TEST(CsvFile, QuotedFieldsSpanLinesOnlyWhenTheyCloseProperly) {
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         writeFile(path, c.text.toUtf8());
-        CCSVFile file;
-        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+        CsvFile file;
+        ASSERT_TRUE(file.open(path, TextFile::Mode::Read));
         QStringList read;
         QStringList record;
         while (file.readRecord(record))
@@ -190,8 +190,8 @@ TEST(CsvFile, EncodingsAndLineEndsReadAlike) {
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         writeFile(path, c.bytes);
-        CStdioFileEx file;
-        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+        TextFile file;
+        ASSERT_TRUE(file.open(path, TextFile::Mode::Read));
         EXPECT_EQ(file.isUtf16(), c.utf16) << c.name;
         EXPECT_EQ(readAllLines(path), lines) << c.name;
     }
@@ -231,8 +231,8 @@ TEST(CsvFile, SeekingToTheStartSkipsTheMarkAgain) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seek.csv"));
     writeFile(path, utf16le(QStringLiteral("first\nsecond\n"), true));
-    CStdioFileEx file;
-    ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Read));
+    TextFile file;
+    ASSERT_TRUE(file.open(path, TextFile::Mode::Read));
     QString line;
     ASSERT_TRUE(file.readLine(line));
     ASSERT_TRUE(file.readLine(line));
@@ -255,8 +255,8 @@ TEST(CsvFile, WritesOtherEncodings) {
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        CStdioFileEx file;
-        ASSERT_TRUE(file.open(path, CStdioFileEx::Mode::Write));
+        TextFile file;
+        ASSERT_TRUE(file.open(path, TextFile::Mode::Write));
         file.setUtf16(c.utf16);
         file.setCodePage(c.codePage);
         file.writeText(text);
@@ -267,10 +267,10 @@ TEST(CsvFile, WritesOtherEncodings) {
 
 TEST(CsvFile, FailsToOpenWhatIsNotThere) {
     QTemporaryDir dir;
-    CCSVFile file;
-    EXPECT_FALSE(file.open(dir.filePath(QStringLiteral("missing.csv")), CStdioFileEx::Mode::Read));
+    CsvFile file;
+    EXPECT_FALSE(file.open(dir.filePath(QStringLiteral("missing.csv")), TextFile::Mode::Read));
     EXPECT_FALSE(
-        file.open(dir.filePath(QStringLiteral("no/such/folder.csv")), CStdioFileEx::Mode::Write));
+        file.open(dir.filePath(QStringLiteral("no/such/folder.csv")), TextFile::Mode::Write));
     QStringList record;
     EXPECT_FALSE(file.readRecord(record));
     EXPECT_FALSE(file.writeRecord({QStringLiteral("x")}));

@@ -32,7 +32,7 @@ struct Exports {
         log->repository().beginTransaction();
         for (int n = 0; n < kRows; ++n) {
             log->repository().insert({0, QStringLiteral("call-%1").arg(n), QStringLiteral("200"),
-                                      QStringLiteral("Caller %1").arg(n), CallIncoming,
+                                      QStringLiteral("Caller %1").arg(n), CallType::Incoming,
                                       1700000000 + n, 5, QStringLiteral("Busy")});
             Contact contact;
             contact.number = QString::number(1000 + n);

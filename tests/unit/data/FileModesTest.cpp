@@ -42,7 +42,8 @@ TEST(FileModes, DataFilesAreOpenToTheirOwnerOnly) {
         // The journal exists while a transaction holds changes.
         log->repository().beginTransaction();
         log->repository().insert({0, QStringLiteral("c1"), QStringLiteral("200"),
-                                  QStringLiteral("Bob"), CallIncoming, 1700000000, 0, QString()});
+                                  QStringLiteral("Bob"), CallType::Incoming, 1700000000, 0,
+                                  QString()});
         const int journalMode = fileMode(dir.filePath(QStringLiteral("call_log.db-journal")));
         log->repository().commit();
 

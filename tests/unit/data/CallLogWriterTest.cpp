@@ -1,4 +1,4 @@
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 #include "data/CallLog.h"
 
 #include "app/AccountRecord.h"
@@ -27,7 +27,7 @@ AccountRecord accountFor(const char* domain, const char* dialingPrefix = "") {
     return account;
 }
 
-class CallRecording : public ::testing::Test {
+class CallLogWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log = CallLog::open(dir.path() + u'/', dir.filePath(QStringLiteral("tallux.ini")));
@@ -67,9 +67,9 @@ TEST(CallLogNumber, ShowsTheHostOnlyWhenItTellsSomething) {
             << c.uri;
 }
 
-TEST_F(CallRecording, OneRowPerCallIdAndOnlyWhatDiffersChanges) {
+TEST_F(CallLogWriterTest, OneRowPerCallIdAndOnlyWhatDiffersChanges) {
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-               CallIncoming, QStringLiteral("call-1"), 1700000000);
+               CallType::Incoming, QStringLiteral("call-1"), 1700000000);
     ASSERT_EQ(rows().size(), 1u);
     ASSERT_EQ(list.events.size(), 1u);
     EXPECT_EQ(list.events[0].first, '+');
@@ -78,15 +78,15 @@ TEST_F(CallRecording, OneRowPerCallIdAndOnlyWhatDiffersChanges) {
 
     // The same report again changes nothing and tells the list nothing.
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-               CallIncoming, QStringLiteral("call-1"), 1700000999);
+               CallType::Incoming, QStringLiteral("call-1"), 1700000999);
     EXPECT_EQ(list.events.size(), 1u);
 
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Robert"),
-               CallMissed, QStringLiteral("call-1"), 1700000999);
+               CallType::Missed, QStringLiteral("call-1"), 1700000999);
     const auto stored = rows();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->name, QStringLiteral("Robert"));
-    EXPECT_EQ(stored[0]->type, CallMissed);
+    EXPECT_EQ(stored[0]->type, CallType::Missed);
     EXPECT_EQ(stored[0]->number, QStringLiteral("200"));
     EXPECT_EQ(stored[0]->time, 1700000000); // never moved by later reports
     ASSERT_EQ(list.events.size(), 2u);
@@ -94,27 +94,27 @@ TEST_F(CallRecording, OneRowPerCallIdAndOnlyWhatDiffersChanges) {
     EXPECT_EQ(list.events[1].second, *stored[0]);
 }
 
-TEST_F(CallRecording, InvalidCallsAreNotStored) {
-    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QString(), CallIncoming,
+TEST_F(CallLogWriterTest, InvalidCallsAreNotStored) {
+    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QString(), CallType::Incoming,
                QStringLiteral("no-name"), 1700000000);
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-               CallIncoming, QString(), 1700000000);
-    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"), 7,
-               QStringLiteral("bad-type"), 1700000000);
+               CallType::Incoming, QString(), 1700000000);
+    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
+               CallType(7), QStringLiteral("bad-type"), 1700000000);
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(list.events.empty());
 
     // An update that would break a rule is not written either.
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-               CallIncoming, QStringLiteral("ok"), 1700000000);
-    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QString(), CallIncoming,
+               CallType::Incoming, QStringLiteral("ok"), 1700000000);
+    recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QString(), CallType::Incoming,
                QStringLiteral("ok"), 1700000000);
     EXPECT_EQ(rows().front()->name, QStringLiteral("Bob"));
 }
 
-TEST_F(CallRecording, DurationAndInfoFollowTheirCall) {
+TEST_F(CallLogWriterTest, DurationAndInfoFollowTheirCall) {
     recordCall(*log, account, QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-               CallOutgoing, QStringLiteral("call-1"), 1700000000);
+               CallType::Outgoing, QStringLiteral("call-1"), 1700000000);
     list.events.clear();
 
     setCallDuration(*log, 65, QStringLiteral("unknown"));
@@ -132,14 +132,14 @@ TEST_F(CallRecording, DurationAndInfoFollowTheirCall) {
     EXPECT_EQ(list.events[1].second, *stored[0]);
 }
 
-TEST_F(CallRecording, ProcessWideCallsWaitForTheLog) {
+TEST_F(CallLogWriterTest, ProcessWideCallsWaitForTheLog) {
     setCallLog(nullptr);
-    recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"), CallIncoming,
+    recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"), CallType::Incoming,
                QStringLiteral("early"));
     EXPECT_TRUE(rows().empty());
 
     setCallLog(log.get());
-    recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"), CallIncoming,
+    recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"), CallType::Incoming,
                QStringLiteral("late"));
     setCallDuration(12, QStringLiteral("late"));
     ASSERT_EQ(rows().size(), 1u);
@@ -152,10 +152,10 @@ TEST_F(CallRecording, ProcessWideCallsWaitForTheLog) {
 // A full disk, a lock held too long or damage found late must not end the
 // program in the middle of a call: the write is given up, the user is told
 // once, and later writes work again once the database does.
-TEST_F(CallRecording, ADatabaseFailureDuringACallIsToldOnceAndTheCallGoesOn) {
+TEST_F(CallLogWriterTest, ADatabaseFailureDuringACallIsToldOnceAndTheCallGoesOn) {
     setCallLog(log.get());
     ASSERT_TRUE(recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Bob"),
-                           CallIncoming, QStringLiteral("known"))
+                           CallType::Incoming, QStringLiteral("known"))
                     .isEmpty());
     for (const char* statement : {"INSERT", "UPDATE"})
         log->database().exec(std::string("CREATE TRIGGER fail_") + statement + " BEFORE " +
@@ -169,12 +169,12 @@ TEST_F(CallRecording, ADatabaseFailureDuringACallIsToldOnceAndTheCallGoesOn) {
         {"new call",
          [] {
              return recordCall(QStringLiteral("sip:300@192.0.2.10"), QStringLiteral("Ann"),
-                               CallOutgoing, QStringLiteral("new"));
+                               CallType::Outgoing, QStringLiteral("new"));
          }},
         {"changed call",
          [] {
              return recordCall(QStringLiteral("sip:200@192.0.2.10"), QStringLiteral("Robert"),
-                               CallMissed, QStringLiteral("known"));
+                               CallType::Missed, QStringLiteral("known"));
          }},
         {"duration",
          [] {

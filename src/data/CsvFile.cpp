@@ -1,4 +1,4 @@
-#include "data/CCSVFile.h"
+#include "data/CsvFile.h"
 
 namespace tallux {
 
@@ -119,7 +119,7 @@ QString joinCsvRecord(const QStringList& record) {
     return line;
 }
 
-bool CCSVFile::nextLine(QString& line, QString& lineEnd) {
+bool CsvFile::nextLine(QString& line, QString& lineEnd) {
     if (m_aheadLines.isEmpty())
         return readLine(line, lineEnd);
     line = m_aheadLines.takeFirst();
@@ -127,7 +127,7 @@ bool CCSVFile::nextLine(QString& line, QString& lineEnd) {
     return true;
 }
 
-bool CCSVFile::readRecord(QStringList& record) {
+bool CsvFile::readRecord(QStringList& record) {
     QString line;
     QString lineEnd;
     if (!nextLine(line, lineEnd))
@@ -177,14 +177,14 @@ bool CCSVFile::readRecord(QStringList& record) {
     return true;
 }
 
-bool CCSVFile::writeRecord(const QStringList& record) {
+bool CsvFile::writeRecord(const QStringList& record) {
     return writeText(joinCsvRecord(record));
 }
 
-void CCSVFile::seekToStart() {
+void CsvFile::seekToStart() {
     m_aheadLines.clear();
     m_aheadEnds.clear();
-    CStdioFileEx::seekToStart();
+    TextFile::seekToStart();
 }
 
 } // namespace tallux

@@ -1,5 +1,5 @@
-#include "sip/Address.h"
-#include "../QtPrinters.h"
+#include "app/Address.h"
+#include "QtPrinters.h"
 #include "app/SettingsStore.h"
 
 #include <gtest/gtest.h>

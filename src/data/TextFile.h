@@ -16,14 +16,14 @@ namespace tallux {
 
 inline constexpr quint32 kCodePageUtf8 = 65001;
 
-class CStdioFileEx {
+class TextFile {
 public:
     enum class Mode { Read, Write };
 
-    CStdioFileEx() = default;
-    ~CStdioFileEx();
-    CStdioFileEx(const CStdioFileEx&) = delete;
-    CStdioFileEx& operator=(const CStdioFileEx&) = delete;
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
 
     // Read: UTF-16 mode when the file starts with FF FE or its second byte is
     // 0 (UTF-16 text without mark); byte files are UTF-8.

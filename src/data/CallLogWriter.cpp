@@ -1,9 +1,9 @@
-#include "data/CallRecording.h"
+#include "data/CallLogWriter.h"
 
+#include "app/Address.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "data/CallLog.h"
-#include "sip/Address.h"
 
 #include <QDateTime>
 
@@ -62,7 +62,7 @@ QString callLogNumber(const QString& remoteUri, const AccountRecord& account) {
 }
 
 void recordCall(CallLog& log, const AccountRecord& account, const QString& remoteUri,
-                const QString& name, int type, const QString& callId, qint64 now) {
+                const QString& name, CallType type, const QString& callId, qint64 now) {
     const QString number = callLogNumber(remoteUri, account);
     ICallsRepository& repository = log.repository();
     if (std::unique_ptr<CallLogEntry> entry = repository.findByCallId(callId)) {
@@ -105,7 +105,8 @@ void setCallInfo(CallLog& log, const QString& text, const QString& callId) {
     changeEntry(log, callId, [&text](CallLogEntry& entry) { entry.info = text; });
 }
 
-QString recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId) {
+QString recordCall(const QString& remoteUri, const QString& name, CallType type,
+                   const QString& callId) {
     return writeToLog("recording a call", [&](CallLog& log) {
         recordCall(log, settingsStore().account, remoteUri, name, type, callId,
                    QDateTime::currentSecsSinceEpoch());

@@ -3,6 +3,8 @@
 // the call is first reported and updated by later reports.
 // Window thread only: the call state hands its data over from the stack
 // threads by a posted event before calling in.
+#include "app/CallType.h"
+
 #include <QString>
 
 namespace tallux {
@@ -20,7 +22,7 @@ QString callLogNumber(const QString& remoteUri, const AccountRecord& account);
 // this Call-ID (never its time). Rows failing validateCallLogEntry are not
 // written. `now`: seconds since 1970 UTC, the time of a new row.
 void recordCall(CallLog& log, const AccountRecord& account, const QString& remoteUri,
-                const QString& name, int type, const QString& callId, qint64 now);
+                const QString& name, CallType type, const QString& callId, qint64 now);
 // Set the duration or the info text of the row with this Call-ID; unknown
 // Call-IDs are ignored.
 void setCallDuration(CallLog& log, int seconds, const QString& callId);
@@ -32,7 +34,8 @@ void setCallInfo(CallLog& log, const QString& text, const QString& callId);
 // held too long, damage found late) stops here: it is logged, the call goes
 // on, and the result is the text to show the user, given for the first
 // failure only (empty otherwise).
-QString recordCall(const QString& remoteUri, const QString& name, int type, const QString& callId);
+QString recordCall(const QString& remoteUri, const QString& name, CallType type,
+                   const QString& callId);
 QString setCallDuration(int seconds, const QString& callId);
 QString setCallInfo(const QString& text, const QString& callId);
 

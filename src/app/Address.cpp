@@ -1,4 +1,4 @@
-#include "sip/Address.h"
+#include "app/Address.h"
 
 #include "app/LegacyText.h"
 #include "app/SettingsStore.h"

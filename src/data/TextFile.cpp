@@ -1,4 +1,4 @@
-#include "data/CStdioFileEx.h"
+#include "data/TextFile.h"
 
 #include "app/LegacyText.h"
 
@@ -56,11 +56,11 @@ QByteArray encodeCodePage(QStringView text, quint32 codePage, char replacement) 
 
 } // namespace
 
-CStdioFileEx::~CStdioFileEx() {
+TextFile::~TextFile() {
     close();
 }
 
-bool CStdioFileEx::open(const QString& path, Mode mode) {
+bool TextFile::open(const QString& path, Mode mode) {
     close();
     m_mode = mode;
     m_utf16 = false;
@@ -91,17 +91,17 @@ bool CStdioFileEx::open(const QString& path, Mode mode) {
     return true;
 }
 
-bool CStdioFileEx::isOpen() const {
+bool TextFile::isOpen() const {
     return m_reader.isOpen() || (m_writer && m_writer->isOpen());
 }
 
-QFileDevice* CStdioFileEx::device() {
+QFileDevice* TextFile::device() {
     if (m_mode == Mode::Write)
         return m_writer && m_writer->isOpen() ? &m_writer->device() : nullptr;
     return m_reader.isOpen() ? &m_reader : nullptr;
 }
 
-bool CStdioFileEx::close() {
+bool TextFile::close() {
     if (!isOpen())
         return !m_failed;
     if (m_mode == Mode::Write) {
@@ -120,7 +120,7 @@ bool CStdioFileEx::close() {
     return !m_failed;
 }
 
-bool CStdioFileEx::fillBuffer() {
+bool TextFile::fillBuffer() {
     if (m_failed || !m_reader.isOpen())
         return false;
     m_buffer.resize(kChunk);
@@ -132,7 +132,7 @@ bool CStdioFileEx::fillBuffer() {
     return got > 0;
 }
 
-void CStdioFileEx::skipByteOrderMark() {
+void TextFile::skipByteOrderMark() {
     const QByteArray mark = m_utf16                       ? QByteArray("\xFF\xFE", 2)
                             : m_codePage == kCodePageUtf8 ? QByteArray("\xEF\xBB\xBF", 3)
                                                           : QByteArray();
@@ -155,12 +155,12 @@ void CStdioFileEx::skipByteOrderMark() {
     }
 }
 
-bool CStdioFileEx::readLine(QString& line) {
+bool TextFile::readLine(QString& line) {
     QString lineEnd;
     return readLine(line, lineEnd);
 }
 
-bool CStdioFileEx::readLine(QString& line, QString& lineEnd) {
+bool TextFile::readLine(QString& line, QString& lineEnd) {
     if (!m_reader.isOpen() || m_mode != Mode::Read)
         return false;
     if (m_atStart && m_position == 0)
@@ -212,7 +212,7 @@ bool CStdioFileEx::readLine(QString& line, QString& lineEnd) {
     return true;
 }
 
-QString CStdioFileEx::decode(const char* data, qsizetype size, QString& lineEnd) const {
+QString TextFile::decode(const char* data, qsizetype size, QString& lineEnd) const {
     lineEnd.clear();
     if (m_utf16) {
         qsizetype units = size / 2; // an odd last byte at the end of the file is dropped
@@ -252,7 +252,7 @@ QString CStdioFileEx::decode(const char* data, qsizetype size, QString& lineEnd)
     return decodeCodePage(QByteArrayView(data, size), codePageName(m_codePage).constData());
 }
 
-bool CStdioFileEx::flushBuffer() {
+bool TextFile::flushBuffer() {
     if (m_buffer.isEmpty())
         return !m_failed;
     if (m_failed || m_writer->device().write(m_buffer) != m_buffer.size())
@@ -261,7 +261,7 @@ bool CStdioFileEx::flushBuffer() {
     return !m_failed;
 }
 
-bool CStdioFileEx::writeText(QStringView text) {
+bool TextFile::writeText(QStringView text) {
     if (!m_writer || !m_writer->isOpen() || m_mode != Mode::Write)
         return false;
     const qsizetype before = m_buffer.size();
@@ -287,7 +287,7 @@ bool CStdioFileEx::writeText(QStringView text) {
     return !m_failed;
 }
 
-void CStdioFileEx::seekToStart() {
+void TextFile::seekToStart() {
     QFileDevice* file = device();
     if (!file)
         return;

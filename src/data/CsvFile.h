@@ -5,7 +5,7 @@
 // quoted field may run over several lines when its closing quote comes within
 // kMaxQuotedSpan, right before a comma or the end of the record; any other
 // reads as it always did, to the end of its line.
-#include "data/CStdioFileEx.h"
+#include "data/TextFile.h"
 
 #include <QStringList>
 
@@ -16,7 +16,7 @@ namespace tallux {
 inline constexpr qsizetype kMaxQuotedSpan = 64 * 1024; // characters
 inline constexpr int kMaxQuotedLines = 1000;
 
-class CCSVFile : public CStdioFileEx {
+class CsvFile : public TextFile {
 public:
     // Reads one record into `record` (reused, resized to the fields found).
     // False at the end of the file.
