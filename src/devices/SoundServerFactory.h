@@ -21,8 +21,11 @@ namespace tallux {
 
 // How long the stack waits for the server when listing or refreshing.
 constexpr SoundServerConnection::Milliseconds kListingTimeout{1000};
-// How long opening a device waits for the server to accept the stream.
-constexpr SoundServerConnection::Milliseconds kOpenTimeout{500};
+// How long opening a device waits for the server to accept the stream: a
+// local server answers in well under a millisecond; a slower one is not
+// waited for (the stream starts when it answers), so that a call's media
+// and the window thread never wait long.
+constexpr SoundServerConnection::Milliseconds kOpenTimeout{200};
 // How long a volume or a latency reading is waited for.
 constexpr SoundServerConnection::Milliseconds kVolumeTimeout{500};
 

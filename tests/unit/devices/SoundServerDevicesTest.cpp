@@ -117,9 +117,12 @@ class WithoutSoundServerTest : public ::testing::TestWithParam<NoServer> {
 protected:
     QTemporaryDir folder;
     int refusing = -1;
+    QByteArray display = qgetenv("DISPLAY");
 
     void SetUp() override {
-        // Nothing of the user's: no client configuration, an empty runtime folder.
+        // Nothing of the user's: no client configuration, an empty runtime
+        // folder, no display whose root window could name a server.
+        qunsetenv("DISPLAY");
         qputenv("PULSE_CLIENTCONFIG", folder.filePath(QStringLiteral("client.conf")).toUtf8());
         qputenv("PULSE_COOKIE", folder.filePath(QStringLiteral("cookie")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", folder.path().toUtf8());
@@ -151,6 +154,8 @@ protected:
         for (const char* name :
              {"PULSE_CLIENTCONFIG", "PULSE_COOKIE", "XDG_RUNTIME_DIR", "PULSE_SERVER"})
             qunsetenv(name);
+        if (!display.isEmpty())
+            qputenv("DISPLAY", display);
     }
 };
 
