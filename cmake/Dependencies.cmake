@@ -14,6 +14,8 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLiteCpp REQUIRED)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+# The desktop's sound server (PulseAudio, or PipeWire serving its protocol).
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 
 pkg_check_modules(PJPROJECT QUIET libpjproject)
 if(NOT PJPROJECT_FOUND)

@@ -1,7 +1,12 @@
 #pragma once
 // Devices and media:
-//   SoundDevice  the stack's capture, call and ring devices (numbers), opening
-//                the sound device on them and the bridge levels
+//   SoundDevice         the stack's capture, call and ring devices (numbers),
+//                       opening the sound device on them and the bridge levels
+//   SoundServerDevices  the desktop's sound server (PulseAudio or PipeWire) as
+//                       the stack's devices, listed by the names users know;
+//                       its streams run on threads of their own and the
+//                       stack's threads (see the header)
 // Telephony headsets, ring tones and other sounds, and call recording follow.
-// Window thread only, unless a header says otherwise.
+// Window thread only, except where a header says otherwise.
 #include "devices/SoundDevice.h"
+#include "devices/SoundServerDevices.h"

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "devices/SoundServerDevices.h"
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
 #include "sip/CallData.h"
@@ -266,6 +267,8 @@ bool startEngine() {
         closeStackLogFile();
         return false;
     }
+    // The desktop's sound server where one answers, else the stack's ALSA devices.
+    installSoundServerDevices();
     installFallbackResponder();
     installAnonymousFrom();
     g_events.start();
