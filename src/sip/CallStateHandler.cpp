@@ -102,14 +102,8 @@ CallTab* tabForReport(const CallInfo& info, const CallSnapshot& data, const Pars
     }
     if (info.state == PJSIP_INV_STATE_DISCONNECTED)
         return tab;
-    if (!tab) {
-        CallTab fresh;
-        fresh.number = key;
-        fresh.host = remote.host;
-        fresh.parameters = remote.parameters;
-        fresh.name = data.displayName;
-        tab = &tabs.add(std::move(fresh), false);
-    }
+    if (!tab)
+        tab = &tabs.addFor(remote, data.displayName, false);
     if (!data.displayName.isEmpty())
         tab->name = data.displayName;
     tab->callId = info.id;

@@ -35,6 +35,15 @@ CallTab& CallTabs::add(CallTab tab, bool select) {
     return *find(key);
 }
 
+CallTab& CallTabs::addFor(const ParsedUri& remote, const QString& name, bool select) {
+    CallTab fresh;
+    fresh.number = tabNumberKey(remote.user, remote.host);
+    fresh.host = remote.host;
+    fresh.parameters = remote.parameters;
+    fresh.name = name;
+    return add(std::move(fresh), select);
+}
+
 void CallTabs::select(int index) {
     if (index >= 0 && index < count())
         m_current = index;

@@ -2,6 +2,8 @@
 // The call window's tabs as data: one per remote party, with the call held
 // with it and the status lines of its history. The call window draws them;
 // the call handling finds, creates and updates them. Window thread only.
+#include "app/Address.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,8 @@ public:
     int count() const { return int(m_tabs.size()); }
     CallTab& at(int index) { return m_tabs[size_t(index)]; }
     CallTab& add(CallTab tab, bool select);
+    // A new tab for the party (its number key, host and parameters) and name.
+    CallTab& addFor(const ParsedUri& remote, const QString& name, bool select);
     void select(int index);
     void select(const CallTab& tab);
     void remove(int index);

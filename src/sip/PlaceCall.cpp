@@ -241,12 +241,8 @@ bool placeCall(const QString& number, bool withVideo, const QString& name) {
     const QString key = tabNumberKey(remote.user, remote.host);
     CallTab* tab = callTabs().find(key);
     if (!tab) {
-        CallTab fresh;
-        fresh.number = key;
-        fresh.host = remote.host;
-        fresh.parameters = remote.parameters;
-        fresh.name = !name.isEmpty() ? name : callUi().contactName(remote.user);
-        tab = &callTabs().add(std::move(fresh), true);
+        tab = &callTabs().addFor(remote, !name.isEmpty() ? name : callUi().contactName(remote.user),
+                                 true);
     } else {
         callTabs().select(*tab);
         if (!name.isEmpty())

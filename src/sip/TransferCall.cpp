@@ -101,16 +101,10 @@ bool inviteToConference(const QString& number) {
         currentData->inConference = true;
     }
     CallTab* newTab = callTabs().find(key);
-    if (!newTab) {
-        CallTab fresh;
-        fresh.number = key;
-        fresh.host = remote.host;
-        fresh.parameters = remote.parameters;
-        fresh.name = callUi().contactName(remote.user);
-        newTab = &callTabs().add(std::move(fresh), true);
-    } else {
+    if (!newTab)
+        newTab = &callTabs().addFor(remote, callUi().contactName(remote.user), true);
+    else
         callTabs().select(*newTab);
-    }
     newTab->dtmfPart = prepared.dtmfSuffix;
     auto* data = new CallData;
     data->inConference = true;
