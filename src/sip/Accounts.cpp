@@ -374,6 +374,25 @@ void switchAccount(int number) {
     registerAccount();
 }
 
+void toggleAccount(int number) {
+    SettingsStore& store = settingsStore();
+    EngineUi& ui = engineUi();
+    if (engineState().mainAccountId >= 0)
+        removeAccount();
+    if (number == store.accountId) {
+        store.accountId = 0;
+        ui.setUserNamePane({});
+        ui.setTitle(QString::fromLatin1(kBrandName));
+        ui.showStatus({}, kIconNeutral);
+    } else {
+        store.accountId = number;
+        store.loadAccount(number, store.account);
+    }
+    ui.updateTrayAndCallLogTab();
+    store.save();
+    startAccounts();
+}
+
 void reloadActiveAccount() {
     SettingsStore& store = settingsStore();
     if (engineState().mainAccountId >= 0)

@@ -38,6 +38,10 @@ void setPresence(bool online, bool quiet);
 // the new one is loaded, the settings are saved at once, the tray follows and
 // the account is added to the stack.
 void switchAccount(int number);
+// The account menu's command: the active account is deactivated (it leaves
+// the stack, the title and status are cleared); any other becomes active.
+// The settings are saved at once and the active account, if any, is added.
+void toggleAccount(int number);
 // The lowest account number whose section loads; 0 when there is none.
 int firstConfiguredAccount();
 // Removes the active account from the stack, loads it again from the

@@ -73,7 +73,8 @@ void CallWindows::stopRecording(int) {
 }
 
 void CallWindows::setMissedCallMark() {
-    // The missed-calls marks come with the main window's tray and tabs.
+    if (m_desktop.window)
+        m_desktop.window->setMissedCalls(true);
 }
 
 void CallWindows::switchToDialPad() {
@@ -102,7 +103,8 @@ void CallWindows::startLevelMeters() {
 }
 
 void CallWindows::openAccountDialog() {
-    // The account dialog comes with the dialogs.
+    if (m_desktop.window)
+        m_desktop.window->runCommand(kCommandEditAccountFirst);
 }
 
 // A failed write is told once, without waiting: the call goes on.

@@ -68,7 +68,10 @@ void CommandActions::setPasswordOverride(const QString& password) {
 }
 
 void CommandActions::selectPhoneTabAndRaise() {
-    m_desktop.raiseWindow();
+    if (m_desktop.window) {
+        m_desktop.window->selectTab(MainWindow::PhoneTab);
+        m_desktop.window->showFromTray(false);
+    }
 }
 
 DialReadiness CommandActions::dialReadiness() const {

@@ -20,16 +20,19 @@ void EngineWindows::setTitle(const QString& title) {
         m_desktop.window->setWindowTitle(title);
 }
 
-void EngineWindows::setUserNamePane(const QString&) {
-    // The status bar's second pane comes with the main window.
+void EngineWindows::setUserNamePane(const QString& userName) {
+    if (m_desktop.window)
+        m_desktop.window->setUserNamePane(userName);
 }
 
 void EngineWindows::updateTrayAndCallLogTab() {
-    // The tray icon and the call log tab come with the main window.
+    if (m_desktop.window)
+        m_desktop.window->updateTrayAndCallLogTab();
 }
 
-void EngineWindows::showTrayBalloon(const QString&, const QString&, bool) {
-    // Tray notifications come with the main window's tray icon.
+void EngineWindows::showTrayBalloon(const QString& title, const QString& text, bool warning) {
+    if (m_desktop.window)
+        m_desktop.window->showTrayBalloon(title, text, warning);
 }
 
 bool EngineWindows::mainWindowOnScreen() const {
@@ -37,7 +40,8 @@ bool EngineWindows::mainWindowOnScreen() const {
 }
 
 void EngineWindows::openAccountDialog(bool) {
-    // The account dialog comes with the dialogs.
+    if (m_desktop.window)
+        m_desktop.window->runCommand(kCommandEditAccountFirst);
 }
 
 bool EngineWindows::askRetry(const QString& text) {
@@ -56,8 +60,9 @@ void EngineWindows::showErrorBox(const QString& text) {
     m_desktop.showError(text);
 }
 
-void EngineWindows::setIdleTimerRunning(bool) {
-    // Idle detection comes with the main window's timers.
+void EngineWindows::setIdleTimerRunning(bool running) {
+    if (m_desktop.window)
+        m_desktop.window->setIdleTimerRunning(running);
 }
 
 void EngineWindows::dialPendingTarget(const QString& target) {

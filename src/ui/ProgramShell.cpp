@@ -7,6 +7,7 @@
 #include "devices/SoundDevice.h"
 #include "platform/AddressWatcher.h"
 #include "platform/PowerEvents.h"
+#include "platform/SessionEvents.h"
 #include "sip/Accounts.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
@@ -18,6 +19,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
+#include "ui/Theme.h"
 #include "ui/UpdateChecker.h"
 #include "ui/WidgetTranslation.h"
 
@@ -102,13 +104,11 @@ void ProgramShell::showNotice(const QString& text) {
 bool ProgramShell::createMainWindow() {
     Desktop& desktop = *m_desktop;
     loadInterfaceTranslation();
+    Theme::instance().followDesktop();
     // The levels were first read before the settings were loaded.
     desktop.levels.reload();
-    desktop.window = new MainWindow;
-    desktop.window->onCloseRequested = [&desktop] {
-        if (desktop.onCloseRequested)
-            desktop.onCloseRequested();
-    };
+    desktop.window = new MainWindow(desktop);
+    desktop.window->place();
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());
     setCallUi(m_callWindows.get());
@@ -124,6 +124,7 @@ bool ProgramShell::createMainWindow() {
         if (startEngineWithRetry())
             tallux::startAccounts();
     };
+    m_session = new SessionEvents(desktop.window);
     openDataStores();
     return true;
 }
@@ -132,12 +133,14 @@ void ProgramShell::showMainWindow() {
     if (!m_desktop->window)
         return;
     m_desktop->window->show();
+    m_desktop->window->focusCurrentTab();
     appendTestRecord(QStringLiteral("shown"));
 }
 
 void ProgramShell::raiseMainWindow() {
     appendTestRecord(QStringLiteral("raise"));
-    m_desktop->raiseWindow();
+    if (m_desktop->window)
+        m_desktop->window->showFromTray(false);
 }
 
 void ProgramShell::destroyMainWindow() {

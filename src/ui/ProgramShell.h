@@ -18,6 +18,7 @@ class DesktopActions;
 class EngineEventTarget;
 class EngineWindows;
 class PowerEvents;
+class SessionEvents;
 struct Desktop;
 
 class ProgramShell final : public AppShell {
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<EngineEventTarget> m_events;
     std::unique_ptr<AddressWatcher> m_addresses;
     PowerEvents* m_power = nullptr;
+    SessionEvents* m_session = nullptr;
 };
 
 } // namespace tallux

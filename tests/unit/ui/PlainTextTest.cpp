@@ -1,5 +1,7 @@
 // Texts that carry a peer's or a server's words are shown as they are, never
 // as markup (a reason phrase holding "<img src=...>" must not load anything).
+#include "app/SettingsStore.h"
+#include "ui/Desktop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
@@ -22,7 +24,8 @@ TEST(PlainText, MessageBoxesShowTheirTextAsItIs) {
 }
 
 TEST(PlainText, StatusLineShowsItsTextAsItIs) {
-    MainWindow window;
+    Desktop desktop(settingsStore());
+    MainWindow window(desktop);
     window.showStatus(kHostile, 0);
     auto* label = window.findChild<QLabel*>(QStringLiteral("status"));
     ASSERT_NE(label, nullptr);

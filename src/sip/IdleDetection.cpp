@@ -1,0 +1,33 @@
+#include "sip/IdleDetection.h"
+
+#include "sip/Accounts.h"
+
+namespace tallux {
+
+IdleStep idleStep(std::optional<qint64> idleMs, PresenceState presence) {
+    if (!idleMs || presence == PresenceState::DoNotDisturb)
+        return IdleStep::None;
+    if (presence == PresenceState::Online && *idleMs >= kAwayAfterMs)
+        return IdleStep::GoAway;
+    // Input since the last look.
+    if (presence == PresenceState::Away && *idleMs < kIdleTickMs)
+        return IdleStep::ComeBack;
+    return IdleStep::None;
+}
+
+void onIdleTick(std::optional<qint64> idleMs) {
+    if (!engineStarted)
+        return;
+    switch (idleStep(idleMs, engineState().presenceState)) {
+    case IdleStep::GoAway:
+        setPresence(false, false);
+        break;
+    case IdleStep::ComeBack:
+        setPresence(true, false);
+        break;
+    case IdleStep::None:
+        break;
+    }
+}
+
+} // namespace tallux

@@ -1,0 +1,23 @@
+#pragma once
+// The program's icons, by the numbers the status line, the tray and the tabs
+// use (for example 127 the program, 154 online, 171 the dial pad tab): our own
+// SVG drawings in res/icons, sharp at any scale. Window thread only.
+#include <QIcon>
+
+namespace tallux {
+
+inline constexpr int kIconProgram = 127;
+inline constexpr int kIconExit = 142;
+inline constexpr int kIconTabDialPad = 171;
+inline constexpr int kIconTabCallLog = 172;
+inline constexpr int kIconTabCallLogMissed = 173;
+inline constexpr int kIconTabContacts = 174;
+inline constexpr int kIconMenu = 178;
+inline constexpr int kIconTrayMissedCalls = 180;
+
+// The icon with this number; a null icon for a number without one.
+QIcon programIcon(int number);
+// Its resource path (":/icons/....svg"); empty when there is none.
+QString iconPath(int number);
+
+} // namespace tallux

@@ -1,0 +1,168 @@
+// The main window's menu and the commands it and the keyboard run.
+#include "ui/MainWindow.h"
+
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "app/VendorSite.h"
+#include "sip/Accounts.h"
+#include "ui/Desktop.h"
+#include "ui/IconButton.h"
+#include "ui/MessageBoxes.h"
+#include "ui/TestSeams.h"
+#include "ui/UpdateChecker.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QUrl>
+
+namespace tallux {
+
+namespace {
+
+void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& entry : entries) {
+        switch (entry.kind) {
+        case MenuEntry::Kind::Separator:
+            menu.addSeparator();
+            break;
+        case MenuEntry::Kind::Submenu:
+            fillMenu(*menu.addMenu(entry.text), entry.children);
+            break;
+        case MenuEntry::Kind::Item: {
+            QAction* action = menu.addAction(entry.text);
+            action->setData(entry.command);
+            action->setCheckable(entry.checkable);
+            action->setChecked(entry.checked);
+            action->setEnabled(entry.command != kCommandNone);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<MenuEntry> MainWindow::mainMenuEntries() const {
+    SettingsStore& store = settingsStore();
+    MainMenuState state;
+    for (int n = 1; n <= kMaxAccounts; ++n) {
+        AccountRecord account;
+        if (!store.loadAccount(n, account))
+            break;
+        state.accounts.push_back({account.label, account.username, account.domain});
+    }
+    state.activeAccount = store.accountId;
+    state.enableLocalAccount = store.enableLocalAccount;
+    state.alwaysOnTop = store.alwaysOnTop;
+    state.enableLog = store.enableLog;
+    return buildMainMenu(state);
+}
+
+void MainWindow::openMainMenu(bool atButton) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mainMenu"));
+    fillMenu(menu, mainMenuEntries());
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    const QPoint position = atButton ? m_menuButton->mapToGlobal(QPoint(0, 0)) : QCursor::pos();
+    if (QAction* chosen = menu.exec(position); chosen && chosen->data().toInt() != kCommandNone)
+        runCommand(chosen->data().toInt());
+}
+
+void MainWindow::runCommand(int command) {
+    SettingsStore& store = settingsStore();
+    if (command >= kCommandAccountFirst && command < kCommandAccountFirst + kMaxAccounts) {
+        toggleAccount(command - kCommandAccountFirst + 1);
+        return;
+    }
+    if (command >= kCommandEditAccountFirst && command < kCommandEditAccountFirst + kMaxAccounts) {
+        openPlaceholder(QStringLiteral("Edit Account"));
+        return;
+    }
+    switch (command) {
+    case kCommandAddAccount:
+        openPlaceholder(QStringLiteral("Add Account..."));
+        break;
+    case kCommandEditLocalAccount:
+        if (store.enableLocalAccount || store.accountId == 0)
+            openPlaceholder(QStringLiteral("Edit Local Account"));
+        break;
+    case kCommandSettings:
+        openPlaceholder(QStringLiteral("Settings"));
+        break;
+    case kCommandShortcuts:
+        openPlaceholder(QStringLiteral("Shortcuts"));
+        break;
+    case kCommandExportConfiguration:
+        openPlaceholder(QStringLiteral("Export Configuration"));
+        break;
+    case kCommandImportConfiguration:
+        openPlaceholder(QStringLiteral("Import Configuration"));
+        break;
+    case kCommandExportCallLog:
+    case kCommandImportCallLog:
+    case kCommandExportContacts:
+    case kCommandImportContacts:
+        // The pages own their exchange; they come with the call log and
+        // contacts pages.
+        openPlaceholder(command == kCommandExportCallLog    ? QStringLiteral("Export Call Log")
+                        : command == kCommandImportCallLog  ? QStringLiteral("Import Call Log")
+                        : command == kCommandExportContacts ? QStringLiteral("Export Contacts")
+                                                            : QStringLiteral("Import Contacts"));
+        break;
+    case kCommandAlwaysOnTop:
+        store.alwaysOnTop = !store.alwaysOnTop;
+        setAlwaysOnTop(store.alwaysOnTop);
+        scheduleSettingsSave();
+        break;
+    case kCommandViewLog:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(store.logFilePath));
+        break;
+    case kCommandVisitWebsite:
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVendorSite)));
+        break;
+    case kCommandCheckUpdates:
+        if (m_desktop.updates)
+            m_desktop.updates->check().checkForUpdates(true);
+        break;
+    case kCommandExit:
+        if (m_desktop.onCloseRequested)
+            m_desktop.onCloseRequested();
+        break;
+    case kCommandMicrophoneMute:
+        toggleMute(true);
+        break;
+    case kCommandSpeakerMute:
+        toggleMute(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::toggleMute(bool microphone) {
+    m_desktop.levels.clickMute(microphone ? AudioDirection::Microphone : AudioDirection::Speaker);
+}
+
+// The dialogs come with the issues that build them; until then the window
+// says so, once per request.
+void MainWindow::openPlaceholder(const QString& what) {
+    appendTestRecord(QStringLiteral("dialog: ") + what);
+    if (onOpenDialog) {
+        onOpenDialog(what);
+        return;
+    }
+    if (messageBoxesScripted())
+        return;
+    showMessageBoxWithoutWaiting(
+        QMessageBox::Information,
+        translate(QStringLiteral("%1: this window comes with a later version of TALLUX."))
+            .arg(translate(what)),
+        this);
+}
+
+} // namespace tallux

@@ -1,0 +1,103 @@
+#include "ui/TrayIcon.h"
+
+#include "app/SettingsStore.h"
+#include "ui/Icons.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QSystemTrayIcon>
+
+namespace tallux {
+
+namespace {
+constexpr qsizetype kTooltipLimit = 127;
+constexpr qsizetype kTitleLimit = 63;
+constexpr qsizetype kTextLimit = 255;
+constexpr int kBalloonMs = 10000;
+} // namespace
+
+QString trayTooltip(bool accountActive, const QString& label, const QString& username,
+                    const QString& displayName) {
+    QString text = QString::fromLatin1(kBrandName);
+    if (accountActive) {
+        const QString name = label.isEmpty() ? username : label;
+        for (const QString& line : {name, displayName}) {
+            if (!line.isEmpty())
+                text += u'\n' + line;
+        }
+    }
+    return text.left(kTooltipLimit);
+}
+
+QString balloonTitle(const QString& title) {
+    return title.left(kTitleLimit);
+}
+
+QString balloonText(const QString& text) {
+    return text.left(kTextLimit);
+}
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_icon(new QSystemTrayIcon(programIcon(kIconProgram), this)) {
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && onLeftClick)
+                    onLeftClick();
+                else if (reason == QSystemTrayIcon::Context && onRightClick)
+                    onRightClick();
+            });
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (onBalloonClick)
+            onBalloonClick();
+    });
+    // The desktop's panel restarted: its new tray learns of the icon again.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        m_watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), bus,
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            if (m_icon->isVisible()) {
+                m_icon->hide();
+                m_icon->show();
+            }
+        });
+    }
+}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::show() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qInfo("No tray on this desktop: the window's close button only hides it; start the "
+              "program again to show it");
+    m_icon->show();
+}
+
+void TrayIcon::hide() {
+    m_icon->hide();
+}
+
+void TrayIcon::setMissedCalls(bool missed) {
+    if (missed == m_missed)
+        return;
+    m_missed = missed;
+    m_icon->setIcon(programIcon(missed ? kIconTrayMissedCalls : kIconProgram));
+}
+
+void TrayIcon::setTooltip(const QString& text) {
+    m_icon->setToolTip(text);
+}
+
+QString TrayIcon::tooltip() const {
+    return m_icon->toolTip();
+}
+
+void TrayIcon::showBalloon(const QString& title, const QString& text, BalloonKind kind) {
+    const QSystemTrayIcon::MessageIcon icon = kind == BalloonKind::Error ? QSystemTrayIcon::Critical
+                                              : kind == BalloonKind::Warning
+                                                  ? QSystemTrayIcon::Warning
+                                                  : QSystemTrayIcon::Information;
+    m_icon->showMessage(balloonTitle(title), balloonText(text), icon, kBalloonMs);
+}
+
+} // namespace tallux
