@@ -1,6 +1,9 @@
 #include "ui/Icons.h"
 
 #include "sip/StatusIcons.h"
+#include "ui/Theme.h"
+
+#include <QFile>
 
 #include <QHash>
 
@@ -51,19 +54,25 @@ QString iconPath(int number) {
     static const bool registered = (initIconResource(), true);
     Q_UNUSED(registered);
     for (const IconName& icon : kIcons) {
-        if (icon.number == number)
-            return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon.name));
+        if (icon.number != number)
+            continue;
+        // Grey interface icons have a light variant for dark windows.
+        const QString dark = QStringLiteral(":/icons/%1-dark.svg").arg(QLatin1String(icon.name));
+        if (Theme::instance().dark() && QFile::exists(dark))
+            return dark;
+        return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon.name));
     }
     return {};
 }
 
 QIcon programIcon(int number) {
-    static QHash<int, QIcon> cache;
-    auto it = cache.find(number);
-    if (it == cache.end()) {
-        const QString path = iconPath(number);
-        it = cache.insert(number, path.isEmpty() ? QIcon() : QIcon(path));
-    }
+    static QHash<QString, QIcon> cache;
+    const QString path = iconPath(number);
+    if (path.isEmpty())
+        return {};
+    auto it = cache.find(path);
+    if (it == cache.end())
+        it = cache.insert(path, QIcon(path));
     return *it;
 }
 

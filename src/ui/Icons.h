@@ -1,7 +1,8 @@
 #pragma once
 // The program's icons, by the numbers the status line, the tray and the tabs
 // use (for example 127 the program, 154 online, 171 the dial pad tab): our own
-// SVG drawings in res/icons, sharp at any scale. Window thread only.
+// SVG drawings in res/icons, sharp at any scale; the grey interface icons
+// have light variants that dark windows get. Window thread only.
 #include <QIcon>
 
 namespace tallux {

@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/StatusBar.h"
 #include "ui/TestSeams.h"
+#include "ui/Theme.h"
 #include "ui/TrayIcon.h"
 #include "ui/WidgetTranslation.h"
 
@@ -64,6 +65,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_d
     };
     updateTrayAndCallLogTab();
     m_tray->show();
+    connect(&Theme::instance(), &Theme::darkChanged, this, &MainWindow::refreshIcons);
     qApp->installEventFilter(this);
 }
 
@@ -129,6 +131,13 @@ void MainWindow::buildControls() {
         m_tabs->setCurrentIndex(store.activeTab);
     m_pages->setCurrentIndex(m_tabs->currentIndex());
     translateWindow(this);
+}
+
+void MainWindow::refreshIcons() {
+    m_tabs->setTabIcon(PhoneTab, programIcon(kIconTabDialPad));
+    m_tabs->setTabIcon(ContactsTab, programIcon(kIconTabContacts));
+    m_menuButton->setIcon(programIcon(kIconMenu));
+    updateTrayAndCallLogTab();
 }
 
 // --- status bar ---

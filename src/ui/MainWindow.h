@@ -93,6 +93,8 @@ protected:
 
 private:
     void buildControls();
+    // Icons follow light and dark.
+    void refreshIcons();
     void tabChanged(int index);
     void saveSettingsNow();
     void openPlaceholder(const QString& what);

@@ -69,6 +69,13 @@ QPalette applicationPalette(bool dark) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(110, 170, 240));
     palette.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    // The shades styles draw frames, check boxes and etched text with.
+    palette.setColor(QPalette::Light, QColor(80, 80, 84));
+    palette.setColor(QPalette::Midlight, QColor(70, 70, 74));
+    palette.setColor(QPalette::Mid, QColor(110, 110, 116));
+    palette.setColor(QPalette::Dark, QColor(25, 25, 27));
+    palette.setColor(QPalette::Shadow, QColor(10, 10, 10));
+    palette.setColor(QPalette::Disabled, QPalette::Light, window);
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
