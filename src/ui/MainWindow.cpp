@@ -31,7 +31,6 @@ namespace {
 constexpr int kDesignWidth = 243;
 constexpr int kDesignHeight = 530;
 constexpr int kTabStripHeight = 44;
-constexpr int kTabWidth = 47;
 constexpr int kTabIconSize = 32;
 constexpr int kMenuButtonWidth = 40;
 constexpr int kMenuIconSize = 16;
@@ -43,7 +42,6 @@ constexpr int kSettingsSaveMs = 5000;
 MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_desktop(desktop) {
     setObjectName(QString::fromLatin1(kBrandName));
     setWindowTitle(QString::fromLatin1(kBrandName));
-    setWindowIcon(programIcon(kIconProgram));
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSettingsSaveMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &MainWindow::saveSettingsNow);
@@ -63,8 +61,12 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_d
     m_tray->onBalloonClick = [this] {
         showFromTray(false);
     };
-    updateTrayAndCallLogTab();
-    m_tray->show();
+    // The icons (and the tray, which shows one) come once the window is on
+    // screen: drawing them loads the SVG renderer, which need not delay it.
+    QTimer::singleShot(0, this, [this] {
+        refreshIcons();
+        m_tray->show();
+    });
     connect(&Theme::instance(), &Theme::darkChanged, this, &MainWindow::refreshIcons);
     qApp->installEventFilter(this);
 }
@@ -82,26 +84,20 @@ void MainWindow::buildControls() {
     m_tabs->setIconSize(QSize(kTabIconSize, kTabIconSize));
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(kTabWidth));
-    const struct {
-        int icon;
-        const char* name;
-    } tabs[] = {
-        {kIconTabDialPad, "Phone"}, {kIconTabCallLog, "Logs"}, {kIconTabContacts, "Contacts"}};
+    const char* const tabs[] = {"Phone", "Logs", "Contacts"};
     m_pages = new QStackedWidget(this);
-    for (const auto& tab : tabs) {
-        const int index = m_tabs->addTab(programIcon(tab.icon), QString());
-        const QString name = translate(QString::fromLatin1(tab.name));
+    for (const char* tab : tabs) {
+        const int index = m_tabs->addTab(QString());
+        const QString name = translate(QString::fromLatin1(tab));
         m_tabs->setTabToolTip(index, name);
         auto* page = new QWidget(m_pages);
-        page->setObjectName(QString::fromLatin1(tab.name));
+        page->setObjectName(QString::fromLatin1(tab));
         page->setAccessibleName(name);
         page->setFocusPolicy(Qt::StrongFocus);
         m_pages->addWidget(page);
     }
     m_menuButton = new IconButton(this);
     m_menuButton->setObjectName(QStringLiteral("menu"));
-    m_menuButton->setIcon(programIcon(kIconMenu));
     m_menuButton->setIconSize(QSize(kMenuIconSize, kMenuIconSize));
     m_menuButton->setAccessibleName(translate(QStringLiteral("Menu")));
     m_menuButton->setToolTip(translate(QStringLiteral("Menu")));
@@ -134,9 +130,11 @@ void MainWindow::buildControls() {
 }
 
 void MainWindow::refreshIcons() {
+    setWindowIcon(programIcon(kIconProgram));
     m_tabs->setTabIcon(PhoneTab, programIcon(kIconTabDialPad));
     m_tabs->setTabIcon(ContactsTab, programIcon(kIconTabContacts));
     m_menuButton->setIcon(programIcon(kIconMenu));
+    m_iconsShown = true;
     updateTrayAndCallLogTab();
 }
 
@@ -208,6 +206,8 @@ void MainWindow::setMissedCalls(bool unseen) {
 }
 
 void MainWindow::updateTrayAndCallLogTab() {
+    if (!m_iconsShown)
+        return; // they follow the state once shown
     m_tray->setMissedCalls(m_missedCalls);
     const bool markTab = m_missedCalls && m_tabs->currentIndex() != LogsTab;
     m_tabs->setTabIcon(LogsTab, programIcon(markTab ? kIconTabCallLogMissed : kIconTabCallLog));

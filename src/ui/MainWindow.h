@@ -114,6 +114,7 @@ private:
     std::unique_ptr<IdleTime> m_idleTime;
     QRect m_callWindowRect;
     bool m_missedCalls = false;
+    bool m_iconsShown = false;
     bool m_placed = false;
     bool m_altAlone = false;
     int m_settingsWrites = 0;

@@ -125,7 +125,6 @@ bool ProgramShell::createMainWindow() {
             tallux::startAccounts();
     };
     m_session = new SessionEvents(desktop.window);
-    openDataStores();
     return true;
 }
 
@@ -134,6 +133,9 @@ void ProgramShell::showMainWindow() {
         return;
     m_desktop->window->show();
     m_desktop->window->focusCurrentTab();
+    // The window reaches the screen now, not after the stores and the
+    // engine have started.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     appendTestRecord(QStringLiteral("shown"));
 }
 
@@ -155,6 +157,11 @@ void ProgramShell::destroyMainWindow() {
 }
 
 void ProgramShell::startEngine() {
+    // The call log and the contacts open before the first call can come.
+    if (!m_storesOpen) {
+        m_storesOpen = true;
+        openDataStores();
+    }
     startEngineWithRetry();
 }
 

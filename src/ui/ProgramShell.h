@@ -54,6 +54,7 @@ private:
     std::unique_ptr<EngineEventTarget> m_events;
     std::unique_ptr<AddressWatcher> m_addresses;
     PowerEvents* m_power = nullptr;
+    bool m_storesOpen = false;
     SessionEvents* m_session = nullptr;
 };
 

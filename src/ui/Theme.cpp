@@ -31,7 +31,8 @@ void Theme::followDesktop() {
     if (m_desktop || !qApp)
         return;
     // One style draws both, so dark and light differ only by their palettes.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (QApplication::style()->name() != QStringLiteral("fusion"))
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     m_desktop = new DesktopAppearance(this);
     connect(m_desktop, &DesktopAppearance::prefersDarkChanged, this, &Theme::setDark);
     if (const std::optional<bool> dark = m_desktop->prefersDark())

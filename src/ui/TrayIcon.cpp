@@ -37,8 +37,7 @@ QString balloonText(const QString& text) {
     return text.left(kTextLimit);
 }
 
-TrayIcon::TrayIcon(QObject* parent)
-    : QObject(parent), m_icon(new QSystemTrayIcon(programIcon(kIconProgram), this)) {
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIcon(this)) {
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger && onLeftClick)
@@ -67,6 +66,8 @@ TrayIcon::TrayIcon(QObject* parent)
 TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::show() {
+    if (m_icon->icon().isNull())
+        m_icon->setIcon(programIcon(m_missed ? kIconTrayMissedCalls : kIconProgram));
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         qInfo("No tray on this desktop: the window's close button only hides it; start the "
               "program again to show it");

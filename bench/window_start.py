@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""How fast the main window appears, and what the running window costs.
+
+Under a virtual X server, starts the tallux executable (portable, with one
+account that registers at a registrar of this script's own) and, side by
+side in the same run, the smallest Qt Widgets program (the floor any Qt
+program pays), and times each from the process start to the X server's map
+of its window. The first start of each after dropping the page cache is the
+cold one; the others are warm. Then, with the program left running, prints
+its proportional set size 10 s after start and its wake-ups per second while
+idle.
+
+    bench/window_start.py [--runs N] [--idle SECONDS]
+
+Runs in a network namespace of its own (the program takes SIP ports).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from engine_idle import Registrar, context_switches, pss_kib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build")
+EXE = os.path.join(BUILD, "src", "tallux")
+MINIMAL = os.path.join(BUILD, "bench", "tallux_minimal_window")
+WATCH = os.path.join(BUILD, "bench", "tallux_map_watch")
+NETNS_MARK = "TALLUX_WINDOW_BENCH_NETNS"
+REGISTRAR_PORT = 15999
+DISPLAY = ":97"
+
+
+def write_settings(folder):
+    server = f"127.0.0.1:{REGISTRAR_PORT}"
+    text = ("[Global]\r\n[Settings]\r\naccountId=1\r\nupdatesInterval=never\r\n"
+            f"[Account1]\r\nlabel=Bench\r\nserver={server}\r\ndomain={server}\r\n"
+            "username=bench\r\ntransport=udp\r\n")
+    with open(os.path.join(folder, "tallux.ini"), "wb") as f:
+        f.write(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+def drop_page_cache():
+    try:
+        subprocess.run(["sync"], check=True)
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3\n")
+        return True
+    except OSError:
+        return False
+
+
+class Subject:
+    def __init__(self, name, command, env, stop):
+        self.name, self.command, self.env, self.stop = name, command, env, stop
+
+
+def time_to_map(subject):
+    """Milliseconds from the process start to its window's map; the process
+    is returned still running."""
+    watch = subprocess.Popen([WATCH, "100"], env=subject.env, stdout=subprocess.PIPE, text=True)
+    if watch.stdout.readline().strip() != "ready":
+        raise RuntimeError("the map watcher did not start")
+    started = time.monotonic()
+    process = subprocess.Popen(subject.command, cwd=os.path.dirname(subject.command[0]),
+                               env=subject.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    line = watch.stdout.readline().strip()
+    watch.wait(timeout=30)
+    if not line:
+        raise RuntimeError(f"{subject.name}: no window was mapped")
+    return 1000 * (float(line) - started), process
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--runs", type=int, default=10, help="warm starts of each")
+    parser.add_argument("--idle", type=float, default=20.0)
+    args = parser.parse_args()
+
+    if os.environ.get(NETNS_MARK) != "1" and shutil.which("unshare"):
+        env = dict(os.environ, **{NETNS_MARK: "1"})
+        command = ["unshare", "--net", "--", sys.executable, os.path.abspath(__file__)]
+        return subprocess.run(command + sys.argv[1:], env=env).returncode
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
+    for path in (EXE, MINIMAL, WATCH):
+        if not os.path.exists(path):
+            print(f"{path} is missing: build first (scripts/build)", file=sys.stderr)
+            return 1
+
+    xvfb = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    registrar = Registrar(REGISTRAR_PORT)
+    folder = tempfile.mkdtemp(prefix="tallux-window-")
+    os.chmod(folder, 0o700)
+    exe = os.path.join(folder, "tallux")
+    shutil.copy(EXE, exe)
+    write_settings(folder)
+    base = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+    env = dict(base, DISPLAY=DISPLAY, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder,
+               XDG_DATA_HOME=folder, TALLUX_TEST_NO_SOUND="1")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+    def stop_tallux(process):
+        subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process.wait(timeout=30)
+
+    def stop_minimal(process):
+        process.terminate()
+        process.wait(timeout=10)
+
+    subjects = [Subject("TALLUX main window", [exe], env, stop_tallux),
+                Subject("minimal Qt window", [MINIMAL], env, stop_minimal)]
+    cold = {}
+    warm = {s.name: [] for s in subjects}
+    try:
+        can_drop = True
+        for subject in subjects:
+            can_drop = drop_page_cache() and can_drop
+            ms, process = time_to_map(subject)
+            subject.stop(process)
+            cold[subject.name] = ms
+        for _ in range(args.runs):
+            for subject in subjects:
+                ms, process = time_to_map(subject)
+                subject.stop(process)
+                warm[subject.name].append(ms)
+
+        # The running window: memory after 10 s, then its idle cost.
+        started = time.time()
+        _, owner = time_to_map(subjects[0])
+        time.sleep(max(0.0, 10.0 - (time.time() - started)))
+        pss = pss_kib(owner.pid)
+        switches0, t0 = context_switches(owner.pid), time.time()
+        time.sleep(args.idle)
+        switches1, t1 = context_switches(owner.pid), time.time()
+        registered = registrar.received("REGISTER")
+        stop_tallux(owner)
+    finally:
+        registrar.close()
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+        shutil.rmtree(folder, ignore_errors=True)
+
+    ours, floor = subjects[0].name, subjects[1].name
+    median_ours = statistics.median(warm[ours])
+    median_floor = statistics.median(warm[floor])
+    rows = [
+        ("start to mapped window, warm median", f"{median_ours:.0f} ms", "<= 130 ms"),
+        ("  minimal Qt window, warm median", f"{median_floor:.0f} ms", ""),
+        ("  ratio to the minimal window", f"{median_ours / median_floor:.2f} x", "<= 1.6 x"),
+        ("start to mapped window, cold", f"{cold[ours]:.0f} ms" + ("" if can_drop else " (cache kept)"), ""),
+        ("  minimal Qt window, cold", f"{cold[floor]:.0f} ms", ""),
+        ("proportional set size 10 s after start", f"{pss / 1024:.1f} MiB", "<= 45 MiB"),
+        (f"idle wake-ups (account {'registered' if registered else 'NOT registered'})",
+         f"{(switches1 - switches0) / (t1 - t0):.2f} /s", "<= 2 /s"),
+    ]
+    width = max(len(r[0]) for r in rows)
+    print(f"{'figure':<{width}}  {'measured':>22}  target")
+    for name, value, target in rows:
+        print(f"{name:<{width}}  {value:>22}  {target}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
