@@ -1,9 +1,13 @@
 // The tallux executable: the application object on Qt Widgets.
 #include "app/Application.h"
+#include "app/CrashReports.h"
 #include "app/SettingsStore.h"
+#include "sip/EngineState.h"
 #include "ui/ProgramShell.h"
 
 #include <QApplication>
+
+#include <pjsua-lib/pjsua.h>
 
 #include <cstdio>
 #include <exception>
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
     application.setApplicationVersion(QStringLiteral(TALLUX_VERSION));
     application.setQuitOnLastWindowClosed(false);
 
+    // A crash report tells whether the engine ran and the stack's state.
+    tallux::setCrashEngineProbe(&tallux::engineStarted, [] { return int(pjsua_get_state()); });
     tallux::ProgramShell shell;
     g_shell = &shell;
     tallux::Application app(shell, tallux::settingsStore());

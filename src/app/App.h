@@ -16,12 +16,15 @@
 //                  the answer arrives as an event on the window thread)
 //   UpdateCheck    asks the project's web site for a newer version
 //   Maintenance    removing a user's installation, deleting user data
+//   CrashReports   the report after a fatal fault, then a new start or the
+//                  message (CrashReportText; CrashTrigger in test builds)
 //   BoolText, LegacyText, UrlEncode, VendorSite: small shared helpers
 // Window thread only, unless a header says otherwise.
 #include "app/Address.h"
 #include "app/AppShell.h"
 #include "app/Application.h"
 #include "app/CallType.h"
+#include "app/CrashReports.h"
 #include "app/Crypto.h"
 #include "app/Events.h"
 #include "app/HttpRequest.h"

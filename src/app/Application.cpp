@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/AppShell.h"
+#include "app/CrashReports.h"
+#include "app/CrashTrigger.h"
 #include "app/Events.h"
 #include "app/Maintenance.h"
 #include "app/SettingsStore.h"
@@ -55,6 +57,12 @@ int Application::run(const QStringList& argumentsWithoutProgram,
                      const StoreEnvironment& environment) {
     m_tail = tallux::commandTail(argumentsWithoutProgram);
 
+    // Started by the crash handler of a process that crashed.
+    if (const std::optional<QString> message = crashMessageFor(m_tail)) {
+        m_shell.showError(*message);
+        return 0;
+    }
+
     static const QString remove = QStringLiteral("/removecorvifon");
     if (m_tail.startsWith(remove)) {
         removeUserInstallation(m_tail.mid(remove.size()).trimmed());
@@ -66,6 +74,8 @@ int Application::run(const QStringList& argumentsWithoutProgram,
         m_shell.showError(m_store.lastError());
         return 1;
     }
+    installCrashReports(m_store);
+    crashIfTestAsks(CrashMoment::Start);
 
     std::unique_ptr<RunningInstance> running = RunningInstance::find(m_store.exePath);
 
@@ -139,6 +149,7 @@ int Application::runOwner() {
     m_shell.startAccounts();
     if (m_shutDown)
         return 0;
+    crashIfTestAsks(CrashMoment::Running);
     return QCoreApplication::exec();
 }
 

@@ -6,7 +6,11 @@
 //                       the stack's devices, listed by the names users know;
 //                       its streams run on threads of their own and the
 //                       stack's threads (see the header)
-// Telephony headsets, ring tones and other sounds, and call recording follow.
+//   Headset             one USB telephony headset over HID: lamps from the
+//                       calls, buttons to HeadsetActions (HidDevices is the
+//                       seam over hidapi, HidReportDescriptor its parser)
+// Ring tones and other sounds, and call recording follow.
 // Window thread only, except where a header says otherwise.
+#include "devices/Headset.h"
 #include "devices/SoundDevice.h"
 #include "devices/SoundServerDevices.h"

@@ -13,10 +13,14 @@
 //   PowerEvents     suspend and resume (logind)
 //   KeepAwake       keeping the machine awake during calls (logind inhibitor)
 //   RunProgram      starting a program without a shell, with an argument vector
-// Window thread only, unless a header says otherwise (RunProgram: any thread).
+//   CrashHandler    the fatal signals' handler on a stack of its own, and the
+//                   async-signal-safe pieces of a report (CrashText)
+// Window thread only, unless a header says otherwise (RunProgram: any thread;
+// CrashHandler's callback: inside the signal handler).
 #include "platform/AddressWatcher.h"
 #include "platform/Autostart.h"
 #include "platform/CommandTail.h"
+#include "platform/CrashHandler.h"
 #include "platform/DataFolders.h"
 #include "platform/FileReplacement.h"
 #include "platform/InstanceChannel.h"

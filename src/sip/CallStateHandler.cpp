@@ -66,10 +66,8 @@ bool anyActiveCall() {
 // Headset lamps and the keep-awake lock follow the calls.
 void followActiveCalls() {
     const bool active = anyActiveCall();
-    if (settingsStore().headsetSupport) {
-        callUi().setHeadsetOffHook(active);
-        callUi().setHeadsetRing(callUi().incomingWindowCount() > 0);
-    }
+    if (settingsStore().headsetSupport)
+        callUi().setHeadsetIndicators(callUi().incomingWindowCount() > 0, active);
     keepAwake().setActive(active);
 }
 

@@ -25,7 +25,7 @@ public:
     void startRingTone(const QString&) override {}
     void stopRingTone() override {}
     void setHeadsetRing(bool) override {}
-    void setHeadsetOffHook(bool) override {}
+    void setHeadsetIndicators(bool, bool) override {}
     void startRecording(int) override {}
     void stopRecording(int) override {}
     void setMissedCallMark() override {}

@@ -38,8 +38,11 @@ public:
     virtual void startRingTone(const QString& file) = 0;
     virtual void stopRingTone() = 0;
 
+    // The headset's lamps: the ring lamp as a call starts ringing; both
+    // after every call state change (ringing: an incoming-call window is
+    // open; in call: a call is in progress).
     virtual void setHeadsetRing(bool on) = 0;
-    virtual void setHeadsetOffHook(bool on) = 0;
+    virtual void setHeadsetIndicators(bool ringing, bool inCall) = 0;
 
     // Recording of a call (automatic recording, conference members).
     virtual void startRecording(int callId) = 0;

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "devices/Headset.h"
 #include "devices/SoundServerDevices.h"
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
@@ -281,6 +282,8 @@ bool startEngine() {
     state.mainAccountId = -1;
     state.localAccountId = -1;
     addLocalAccount();
+    if (store.headsetSupport)
+        headset().open();
     return true;
 }
 
@@ -306,6 +309,8 @@ void stopEngine() {
     engineUi().setIdleTimerRunning(false);
     stopCallTimer();
     if (engineStarted) {
+        if (settingsStore().headsetSupport)
+            headset().close(true);
         endCallsBeforeStop();
         engineUi().unsubscribeAllPresence();
         if (settingsStore().accountId != 0)

@@ -48,6 +48,11 @@ void logError(const QString& text) {
         PJ_LOG(1, ("tallux", "%s", text.toUtf8().constData()));
 }
 
+void logInfo(const char* sender, const QString& text) {
+    if (prepareThread())
+        PJ_LOG(3, (sender, "%s", text.toUtf8().constData()));
+}
+
 bool openStackLogFile(const QString& path) {
     closeStackLogFile();
     const QByteArray name = QFile::encodeName(path);

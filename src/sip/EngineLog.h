@@ -7,6 +7,8 @@ namespace tallux {
 
 void logInfo(const QString& text);
 void logError(const QString& text);
+// An information line of one part of the program, named as its sender.
+void logInfo(const char* sender, const QString& text);
 
 // Set by the engine while the stack exists.
 void setStackLogAvailable(bool available);

@@ -8,7 +8,6 @@
 #include "sip/CallUi.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
-#include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/EventActions.h"
@@ -382,10 +381,8 @@ void onIncomingCall(const CallReport& report) {
         waiting = callWindowHasActiveCall();
         if (!waiting)
             callUi().startRingTone(store.ringingSound);
-        if (store.headsetSupport) {
-            logInfo(QStringLiteral("Set ring: %1").arg(QStringLiteral("Yes")));
-            callUi().setHeadsetRing(true);
-        }
+        if (store.headsetSupport)
+            callUi().setHeadsetRing(true); // logs the change itself
         runCallRingCommand(caller.user, store);
     }
     if (waiting && store.localDTMF)

@@ -2,6 +2,7 @@
 
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
+#include "devices/Headset.h"
 #include "devices/SoundDevice.h"
 #include "sip/CallEvents.h"
 #include "sip/EngineEvents.h"
@@ -56,12 +57,12 @@ void CallWindows::stopRingTone() {
     // The ring tone comes with the sound devices.
 }
 
-void CallWindows::setHeadsetRing(bool) {
-    // Telephony headsets come with their own issue.
+void CallWindows::setHeadsetRing(bool on) {
+    headset().setRing(on);
 }
 
-void CallWindows::setHeadsetOffHook(bool) {
-    // Telephony headsets come with their own issue.
+void CallWindows::setHeadsetIndicators(bool ringing, bool inCall) {
+    headset().setCallIndicators(ringing, inCall);
 }
 
 void CallWindows::startRecording(int) {

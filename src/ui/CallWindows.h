@@ -24,7 +24,7 @@ public:
     void startRingTone(const QString& file) override;
     void stopRingTone() override;
     void setHeadsetRing(bool on) override;
-    void setHeadsetOffHook(bool on) override;
+    void setHeadsetIndicators(bool ringing, bool inCall) override;
     void startRecording(int callId) override;
     void stopRecording(int callId) override;
     void setMissedCallMark() override;

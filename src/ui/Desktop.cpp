@@ -25,6 +25,7 @@ void Desktop::raiseWindow() {
 
 void Desktop::showError(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    appendTestRecord(QStringLiteral("error: ") + text);
     if (!messageBoxesScripted())
         askMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, window);
 }

@@ -16,6 +16,7 @@
 #include "ui/Desktop.h"
 #include "ui/DesktopActions.h"
 #include "ui/EngineWindows.h"
+#include "ui/HeadsetButtons.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
@@ -34,13 +35,15 @@ ProgramShell::ProgramShell()
       m_engineWindows(std::make_unique<EngineWindows>(*m_desktop)),
       m_callWindows(std::make_unique<CallWindows>(*m_desktop)),
       m_actions(std::make_unique<DesktopActions>(*m_desktop)),
-      m_commands(std::make_unique<CommandActions>(*m_desktop)) {
+      m_commands(std::make_unique<CommandActions>(*m_desktop)),
+      m_headsetButtons(std::make_unique<HeadsetButtons>(*m_desktop)) {
     if (soundDevicesDisabled())
         soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
     m_desktop->commands.setTarget(m_commands.get());
     m_desktop->commands.setLevels(&m_desktop->levels);
     m_desktop->levels.onApply = [this] {
         m_callWindows->applyAudioLevels();
+        m_headsetButtons->followMicrophoneMute();
     };
     m_desktop->levels.engineRunning = [] {
         return engineStarted.load();

@@ -17,6 +17,7 @@ class CommandActions;
 class DesktopActions;
 class EngineEventTarget;
 class EngineWindows;
+class HeadsetButtons;
 class PowerEvents;
 class SessionEvents;
 struct Desktop;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<CallWindows> m_callWindows;
     std::unique_ptr<DesktopActions> m_actions;
     std::unique_ptr<CommandActions> m_commands;
+    std::unique_ptr<HeadsetButtons> m_headsetButtons;
     std::unique_ptr<EngineEventTarget> m_events;
     std::unique_ptr<AddressWatcher> m_addresses;
     PowerEvents* m_power = nullptr;

@@ -6,8 +6,9 @@
 //                            shown; errors go to standard error only
 //   TALLUX_TEST_COMMAND_LOG  file that receives one line per executed command
 //                            line ("command: "), per raise request ("raise"),
-//                            per start-up notice ("notice: ") and when the
-//                            main window is shown at start ("shown")
+//                            per start-up notice ("notice: "), per error box
+//                            ("error: ") and when the main window is shown
+//                            at start ("shown")
 //   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
 //                            without a sound card)
 //   TALLUX_TEST_THROW_ON     a command line equal to this text throws from

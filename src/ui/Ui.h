@@ -7,6 +7,7 @@
 //                   sounds, headset, dial pad, call log and contacts)
 //   DesktopActions  opening URLs and showing messages for event actions
 //   CommandActions  the operations the command line may use
+//   HeadsetButtons  the operations the headset's buttons use
 //   CommandProcessor the command line and links, interpreted
 //   DialPadLevels   the speaker and microphone levels and mutes
 //   MainWindow      the main window

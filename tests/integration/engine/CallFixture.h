@@ -53,8 +53,8 @@ public:
     void startRingTone(const QString&) override { ++ringTones; }
     void stopRingTone() override { windows << QStringLiteral("ring stop"); }
     void setHeadsetRing(bool on) override { windows << QStringLiteral("headset ring %1").arg(on); }
-    void setHeadsetOffHook(bool on) override {
-        windows << QStringLiteral("headset off-hook %1").arg(on);
+    void setHeadsetIndicators(bool ringing, bool inCall) override {
+        windows << QStringLiteral("headset ring %1 off-hook %2").arg(ringing).arg(inCall);
     }
     void startRecording(int callId) override { windows << QStringLiteral("record %1").arg(callId); }
     void stopRecording(int callId) override {
