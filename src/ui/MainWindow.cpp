@@ -180,6 +180,18 @@ QWidget* MainWindow::page(int index) const {
     return m_pages->widget(index);
 }
 
+void MainWindow::setPage(int index, QWidget* page) {
+    QWidget* old = m_pages->widget(index);
+    if (!old || !page)
+        return;
+    page->setObjectName(old->objectName());
+    page->setAccessibleName(old->accessibleName());
+    m_pages->insertWidget(index, page);
+    m_pages->removeWidget(old);
+    old->deleteLater();
+    m_pages->setCurrentIndex(m_tabs->currentIndex());
+}
+
 void MainWindow::focusCurrentTab() {
     if (QWidget* current = m_pages->currentWidget())
         current->setFocus(Qt::OtherFocusReason);

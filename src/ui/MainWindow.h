@@ -48,6 +48,9 @@ public:
     bool selectTab(int index);
     int currentTab() const;
     QWidget* page(int index) const;
+    // Puts the page that fills a tab in place of the empty one (the window
+    // owns it from then on).
+    void setPage(int index, QWidget* page);
     void focusCurrentTab();
 
     // --- missed calls, tray ---
