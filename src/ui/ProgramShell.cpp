@@ -25,6 +25,7 @@
 #include "ui/WidgetTranslation.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <optional>
 
@@ -128,6 +129,10 @@ bool ProgramShell::createMainWindow() {
             tallux::startAccounts();
     };
     m_session = new SessionEvents(desktop.window);
+    // The desktop session ends: the answer is yes, and the settings are
+    // written first, since the session may end the program without an exit.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, desktop.window,
+                     [] { settingsStore().save(); });
     return true;
 }
 
