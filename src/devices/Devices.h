@@ -2,11 +2,22 @@
 // Devices and media:
 //   SoundDevice         the stack's capture, call and ring devices (numbers),
 //                       opening the sound device on them and the bridge levels
+//   DeviceChoice        the chosen device names resolved to those numbers
+//   DeviceRefresh       listing and resolving anew when devices come and go
 //   SoundServerDevices  the desktop's sound server (PulseAudio or PipeWire) as
 //                       the stack's devices, listed by the names users know;
 //                       its streams run on threads of their own and the
 //                       stack's threads (see the header)
-// Telephony headsets, ring tones and other sounds, and call recording follow.
+//   Sounds              ring tone, ringback, beeps and the hang-up sound
+//   Recorders           call recordings to WAV and MP3 files (Mp3Writer),
+//                       named by RecordingName
+//   StackWake           waking the stack's event thread after bridge changes
+// Telephony headsets follow.
 // Window thread only, except where a header says otherwise.
+#include "devices/DeviceChoice.h"
+#include "devices/DeviceRefresh.h"
+#include "devices/Recorders.h"
+#include "devices/RecordingName.h"
 #include "devices/SoundDevice.h"
 #include "devices/SoundServerDevices.h"
+#include "devices/Sounds.h"

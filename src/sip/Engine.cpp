@@ -2,7 +2,12 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "devices/DeviceChoice.h"
+#include "devices/DeviceRefresh.h"
+#include "devices/Recorders.h"
 #include "devices/SoundServerDevices.h"
+#include "devices/Sounds.h"
+#include "devices/StackWake.h"
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
 #include "sip/CallData.h"
@@ -268,11 +273,15 @@ bool startEngine() {
         return false;
     }
     // The desktop's sound server where one answers, else the stack's ALSA devices.
-    installSoundServerDevices();
+    const bool soundServer = installSoundServerDevices();
     installFallbackResponder();
     installAnonymousFrom();
     g_events.start();
+    setStackWake(&wakeEngine);
     engineStarted = true;
+
+    resolveDevices();
+    startDeviceWatch(soundServer);
 
     applyCodecPriorities();
     logInfo(QStringLiteral("Create transport"));
@@ -312,6 +321,9 @@ void stopEngine() {
             removeAccount(); // sends the unregistration
         stopAllTones();
         stopRingback();
+        stopSound();
+        destroyAllRecorders();
+        stopDeviceWatch();
         callTimers().stopAll();
         engineStarted = false;
         // Unregistrations are answered while the stack shuts down, on this thread.

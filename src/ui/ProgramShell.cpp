@@ -4,7 +4,6 @@
 #include "data/CallLog.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
-#include "devices/SoundDevice.h"
 #include "platform/AddressWatcher.h"
 #include "platform/PowerEvents.h"
 #include "sip/Accounts.h"
@@ -33,8 +32,6 @@ ProgramShell::ProgramShell()
       m_callWindows(std::make_unique<CallWindows>(*m_desktop)),
       m_actions(std::make_unique<DesktopActions>(*m_desktop)),
       m_commands(std::make_unique<CommandActions>(*m_desktop)) {
-    if (soundDevicesDisabled())
-        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
     m_desktop->commands.setTarget(m_commands.get());
     m_desktop->commands.setLevels(&m_desktop->levels);
     m_desktop->levels.onApply = [this] {

@@ -8,8 +8,6 @@
 //                            line ("command: "), per raise request ("raise"),
 //                            per start-up notice ("notice: ") and when the
 //                            main window is shown at start ("shown")
-//   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
-//                            without a sound card)
 //   TALLUX_TEST_THROW_ON     a command line equal to this text throws from
 //                            the interpreter, as a failing handler would
 #include <QString>
@@ -22,7 +20,6 @@ bool messageBoxesScripted();
 // The next scripted answer; nullopt when answers are not scripted.
 std::optional<bool> nextScriptedAnswer();
 void appendTestRecord(const QString& line);
-bool soundDevicesDisabled();
 // Throws std::runtime_error when `commandLine` is the text of TALLUX_TEST_THROW_ON.
 void throwIfTestAsks(const QString& commandLine);
 
