@@ -117,6 +117,17 @@ TEST_F(DesktopSoundTest, OfTwoDevicesOfOneNameTheLastPlays) {
     EXPECT_FALSE(sound->sinksInUse().contains(stem + QStringLiteral("_first")));
 }
 
+TEST_F(DesktopSoundTest, WithoutAMicrophoneTheRingToneStillPlays) {
+    ASSERT_TRUE(
+        sound->pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-source")}));
+    settingsStore().audioRingDevice = QStringLiteral("Ringer");
+    ASSERT_TRUE(startEngine());
+    playRingTone({});
+    EXPECT_GT(loudestBlock(listen(QStringLiteral("ringer"), 4000)), 2000.0)
+        << "opened for playback only";
+    stopSound();
+}
+
 TEST_F(DesktopSoundTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsOnTheSpeakers) {
     SettingsStore& store = settingsStore();
     store.audioRingDevice = QStringLiteral("Ringer");
