@@ -307,7 +307,6 @@ def main():
     write_settings(program_dir, args.log)
     env = dict(server.env, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=program_dir,
                XDG_CONFIG_HOME=program_dir, XDG_DATA_HOME=program_dir)
-    env.pop("TALLUX_TEST_NO_SOUND", None)
     output = open(os.path.join(program_dir, "output.txt"), "wb")
     owner = subprocess.Popen([exe], cwd=program_dir, env=env, stdout=output, stderr=output)
     peer = None
