@@ -7,7 +7,9 @@ own on 127.0.0.1, then prints: the time from process start to the engine
 running, the proportional set size, over an idle period the CPU seconds and
 the wake-ups per second of all its threads, and the time from `tallux /exit`
 until the process is gone (with whether the unregistration reached the
-registrar).
+registrar). The program runs on a sound server of this script's own (as on a
+desktop); with no call and no sound it holds no stream there, and the line
+"sound server streams" says so.
 
     bench/engine_idle.py [path/to/tallux] [--idle SECONDS]
 """
@@ -22,6 +24,8 @@ import sys
 import tempfile
 import threading
 import time
+
+from sound_server import SoundServer
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -143,10 +147,11 @@ def main():
     registrar = Registrar(args.registrar_port)
 
     folder = tempfile.mkdtemp(prefix="tallux-bench-")
+    sound = SoundServer(tempfile.mkdtemp(prefix="tallux-bench-sound-"))
     exe = os.path.join(folder, "tallux")
     shutil.copy(args.exe, exe)
     write_settings(folder, args.registrar_port)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+    env = dict(sound.env, QT_QPA_PLATFORM="offscreen",
                ALSA_CONFIG_PATH=os.path.join(ROOT, "tests", "integration", "alsa-null.conf"),
                XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder)
     started = time.time()
@@ -162,6 +167,7 @@ def main():
         time.sleep(args.idle)
         cpu1, switches1, t1 = cpu_seconds(owner.pid), context_switches(owner.pid), time.time()
         pss = pss_kib(owner.pid)
+        streams = sound.our_streams(owner.pid)
         registered = registrar.received("REGISTER")
         published = registrar.received("PUBLISH")
     finally:
@@ -171,8 +177,10 @@ def main():
         owner.wait(timeout=30)
         exit_ms = 1000 * (time.monotonic() - leaving)
         registrar.close()
+        sound.close()
     running = engine_running_time(os.path.join(folder, "tallux_log.txt"))
     shutil.rmtree(folder, ignore_errors=True)
+    shutil.rmtree(sound.folder, ignore_errors=True)
     if running is None:
         print("the engine never started", file=sys.stderr)
         return 1
@@ -182,6 +190,8 @@ def main():
     print(f"idle wake-ups: {(switches1 - switches0) / (t1 - t0):.2f} per second"
           f" (account {'registered' if registered else 'NOT registered'},"
           f" presence {'published' if published else 'NOT published'})")
+    print(f"sound server streams of the idle program: {streams} (the sound device is closed"
+          " when 0)")
     print(f"exit (tallux /exit until the process is gone): {exit_ms:.0f} ms"
           f" (target <= 300 ms; unregistration {'sent' if registrar.unregistered() else 'NOT sent'})")
     return 0

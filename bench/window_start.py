@@ -24,6 +24,7 @@ import tempfile
 import time
 
 from engine_idle import Registrar, context_switches, pss_kib
+from sound_server import SoundServer
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build")
@@ -102,8 +103,10 @@ def main():
     shutil.copy(EXE, exe)
     write_settings(folder)
     base = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+    sound = SoundServer(tempfile.mkdtemp(prefix="tallux-window-sound-"))
+    pulse = {k: v for k, v in sound.env.items() if k.startswith("PULSE_")}
     env = dict(base, DISPLAY=DISPLAY, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder,
-               XDG_DATA_HOME=folder, TALLUX_TEST_NO_SOUND="1")
+               XDG_DATA_HOME=folder, **pulse)
     env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
     def stop_tallux(process):
@@ -144,6 +147,7 @@ def main():
         stop_tallux(owner)
     finally:
         registrar.close()
+        sound.close()
         xvfb.terminate()
         xvfb.wait(timeout=10)
         shutil.rmtree(folder, ignore_errors=True)

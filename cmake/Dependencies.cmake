@@ -16,6 +16,8 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 # The desktop's sound server (PulseAudio, or PipeWire serving its protocol).
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# Sound cards coming and going where no sound server runs.
+pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 
 pkg_check_modules(PJPROJECT QUIET libpjproject)
 if(NOT PJPROJECT_FOUND)

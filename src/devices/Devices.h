@@ -2,6 +2,8 @@
 // Devices and media:
 //   SoundDevice         the stack's capture, call and ring devices (numbers),
 //                       opening the sound device on them and the bridge levels
+//   DeviceChoice        the chosen device names resolved to those numbers
+//   DeviceRefresh       listing and resolving anew when devices come and go
 //   SoundServerDevices  the desktop's sound server (PulseAudio or PipeWire) as
 //                       the stack's devices, listed by the names users know;
 //                       its streams run on threads of their own and the
@@ -9,8 +11,18 @@
 //   Headset             one USB telephony headset over HID: lamps from the
 //                       calls, buttons to HeadsetActions (HidDevices is the
 //                       seam over hidapi, HidReportDescriptor its parser)
-// Ring tones and other sounds, and call recording follow.
+//   Sounds              ring tone, ringback, beeps and the hang-up sound
+//   Recorders           call recordings to WAV and MP3 files (Mp3Writer),
+//                       named by RecordingName
+//   DeviceChoice, DeviceRefresh  device names to the stack's numbers, and
+//                       the refresh when devices come and go
+//   StackWake           waking the stack's event thread after bridge changes
 // Window thread only, except where a header says otherwise.
+#include "devices/DeviceChoice.h"
+#include "devices/DeviceRefresh.h"
 #include "devices/Headset.h"
+#include "devices/Recorders.h"
+#include "devices/RecordingName.h"
 #include "devices/SoundDevice.h"
 #include "devices/SoundServerDevices.h"
+#include "devices/Sounds.h"

@@ -33,7 +33,12 @@ ServerPump::ServerPump(SoundServerConnection& connection, Direction direction, s
     : m_connection(connection), m_direction(direction), m_device(std::move(device)),
       m_format(format), m_frameBytes(std::size_t(format.samplesPerFrame) * kBytesPerSample),
       m_owner(owner), m_userData(userData), m_recordCallback(recordCallback),
-      m_playCallback(playCallback), m_frame(m_frameBytes) {}
+      m_playCallback(playCallback),
+      m_frameTime(std::chrono::microseconds(
+          format.clockRate ? std::uint64_t(format.samplesPerFrame / std::max(1u, format.channels)) *
+                                 1000000 / format.clockRate
+                           : 20000)),
+      m_frame(m_frameBytes) {}
 
 ServerPump::~ServerPump() {
     stop();
@@ -185,21 +190,59 @@ void ServerPump::run() {
     pj_thread_t* thread = nullptr;
     pj_thread_register(m_direction == Direction::Playback ? "snd-play" : "snd-rec", descriptor,
                        &thread);
+    const bool playback = m_direction == Direction::Playback;
+    m_nextOwnFrame = std::chrono::steady_clock::now() + kPlaybackStallFrames * m_frameTime;
     for (;;) {
+        bool woken = false;
         {
             std::unique_lock<std::mutex> guard(m_wakeMutex);
-            m_wakeCondition.wait(guard, [this] { return m_woken || m_quit; });
+            const auto ready = [this] {
+                return m_woken || m_quit;
+            };
+            if (playback)
+                m_wakeCondition.wait_until(guard, m_nextOwnFrame, ready);
+            else
+                m_wakeCondition.wait(guard, ready);
             if (m_quit)
                 return;
+            woken = m_woken;
             m_woken = false;
         }
-        if (m_failed)
-            continue; // waits for stop
-        if (m_direction == Direction::Playback)
+        if (!playback) {
+            if (!m_failed)
+                record();
+            continue;
+        }
+        if (woken && !m_failed)
             play();
-        else
-            record();
+        if (std::chrono::steady_clock::now() >= m_nextOwnFrame)
+            playDropped();
     }
+}
+
+void ServerPump::nextFrame() {
+    pjmedia_frame frame{};
+    frame.type = PJMEDIA_FRAME_TYPE_AUDIO;
+    frame.buf = m_frame.data();
+    frame.size = m_frameBytes;
+    frame.timestamp.u64 = m_timestamp;
+    m_playCallback(m_userData, &frame);
+    if (frame.type != PJMEDIA_FRAME_TYPE_AUDIO)
+        std::memset(m_frame.data(), 0, m_frameBytes);
+    m_timestamp += m_format.samplesPerFrame / m_format.channels;
+}
+
+// The server took nothing for a while: one frame on our own clock, which
+// the sink never hears (writing it would only add to the delay once the sink
+// plays). Also after a failure, until the device is closed.
+void ServerPump::playDropped() {
+    nextFrame();
+    // After a long sleep of this thread the clock starts anew rather than
+    // catching up in a burst.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_nextOwnFrame > kPlaybackStallFrames * m_frameTime)
+        m_nextOwnFrame = now;
+    m_nextOwnFrame += m_frameTime;
 }
 
 bool ServerPump::failedLocked() {
@@ -227,15 +270,8 @@ void ServerPump::play() {
         writable = writableLocked();
     }
     while (writable >= frameBytes) {
-        pjmedia_frame frame{};
-        frame.type = PJMEDIA_FRAME_TYPE_AUDIO;
-        frame.buf = m_frame.data();
-        frame.size = m_frameBytes;
-        frame.timestamp.u64 = m_timestamp;
-        m_playCallback(m_userData, &frame);
-        if (frame.type != PJMEDIA_FRAME_TYPE_AUDIO)
-            std::memset(m_frame.data(), 0, m_frameBytes);
-        m_timestamp += m_format.samplesPerFrame / m_format.channels;
+        nextFrame();
+        m_nextOwnFrame = std::chrono::steady_clock::now() + kPlaybackStallFrames * m_frameTime;
         {
             SoundServerConnection::Lock lock(m_connection);
             if (failedLocked() || pa_stream_write(m_stream, m_frame.data(), m_frameBytes, nullptr,

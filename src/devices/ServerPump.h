@@ -2,7 +2,11 @@
 // One direction of an open sound device: a libpulse stream on one sink or
 // source, and a thread of its own that hands frames to the stack and takes
 // them from it. The server paces it: a frame is asked for only when the
-// server wants one (playback) or has one (capture).
+// server wants one (playback) or has one (capture). While a sink takes
+// nothing (a sink that starts late, a stalled or vanished one), playback
+// keeps time by itself and drops what the sink does not take: the stack's
+// conference bridge runs on these frames, and a call's packets must not wait
+// for the sink.
 //
 // Threads: start, stop and the accessors are called by whoever opens and
 // closes the stack's sound device (window thread or a stack thread), never
@@ -32,6 +36,8 @@ namespace tallux {
 // playback and hands capture over frame by frame.
 constexpr unsigned kPlaybackTargetFrames = 2;
 constexpr unsigned kCaptureFragmentFrames = 1;
+// How long playback waits for the server before it keeps time itself.
+constexpr unsigned kPlaybackStallFrames = kPlaybackTargetFrames + 1;
 
 class ServerPump {
 public:
@@ -71,7 +77,9 @@ private:
     void run();
     void wake();
     void play();
+    void playDropped();
     void record();
+    void nextFrame(); // asks the stack for the playback frame in m_frame
     // Under the connection's lock: whether the stream ended, how much the
     // server wants written (-1 on failure), what it captured.
     bool failedLocked();
@@ -99,6 +107,9 @@ private:
     bool m_quit = false;   // under m_wakeMutex
     bool m_failed = false; // pump thread, after start
     std::atomic<unsigned> m_bufferMs{0};
+    const std::chrono::microseconds m_frameTime;
+    // When playback next keeps time itself unless the server asks first; pump thread.
+    std::chrono::steady_clock::time_point m_nextOwnFrame;
     std::uint64_t m_timestamp = 0; // samples per channel; pump thread
     std::vector<char> m_frame;     // pump thread
     std::vector<char> m_pending;   // captured bytes short of a frame; pump thread

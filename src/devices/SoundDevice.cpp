@@ -9,25 +9,28 @@ SoundDeviceNumbers& soundDeviceNumbers() {
     return numbers;
 }
 
-void openSoundDevice(int playback) {
-    const int capture = soundDeviceNumbers().capture;
-    if (capture == kNoSoundDevice && playback == kNoSoundDevice) {
-        pjsua_set_null_snd_dev();
-        return;
-    }
-    int currentCapture = 0;
-    int currentPlayback = 0;
-    if (pjsua_get_snd_dev(&currentCapture, &currentPlayback) == PJ_SUCCESS &&
-        currentCapture == capture && currentPlayback == playback)
-        return;
+bool setSoundDevice(int capture, int playback) {
     pjsua_snd_dev_param param;
     pjsua_snd_dev_param_default(&param);
     param.capture_dev = capture;
     param.playback_dev = playback;
-    if (pjsua_set_snd_dev2(&param) != PJ_SUCCESS) {
-        param.mode |= PJSUA_SND_DEV_SPEAKER_ONLY;
-        pjsua_set_snd_dev2(&param);
-    }
+    if (pjsua_set_snd_dev2(&param) == PJ_SUCCESS)
+        return true;
+    param.mode |= PJSUA_SND_DEV_SPEAKER_ONLY;
+    return pjsua_set_snd_dev2(&param) == PJ_SUCCESS;
+}
+
+void openSoundDevice(int playback) {
+    if (pjsua_get_state() != PJSUA_STATE_RUNNING)
+        return;
+    const int capture = soundDeviceNumbers().capture;
+    int currentCapture = 0;
+    int currentPlayback = 0;
+    if (capture != kDefaultCaptureDevice &&
+        pjsua_get_snd_dev(&currentCapture, &currentPlayback) == PJ_SUCCESS &&
+        currentCapture == capture && currentPlayback == playback)
+        return;
+    setSoundDevice(capture, playback);
 }
 
 void applyBridgeLevels(int speaker, int microphone) {

@@ -6,11 +6,9 @@
 
 namespace tallux {
 
-// The stack's default devices, and the choice of no device at all (the
-// conference bridge then keeps time by itself).
+// The stack's default devices.
 inline constexpr int kDefaultCaptureDevice = -1;
 inline constexpr int kDefaultPlaybackDevice = -2;
-inline constexpr int kNoSoundDevice = -99;
 
 struct SoundDeviceNumbers {
     int capture = kDefaultCaptureDevice;
@@ -20,9 +18,16 @@ struct SoundDeviceNumbers {
 SoundDeviceNumbers& soundDeviceNumbers();
 
 // Makes the stack's sound device use the capture device and `playback`;
-// nothing when it already does. When the stack refuses, it is asked once
-// more for playback only (a machine without a microphone).
+// nothing while the stack does not run, or when a chosen capture device and
+// `playback` are what the stack already uses (with the default capture
+// device the stack is always asked; it keeps an open device as it is). When
+// the stack refuses, it is asked once more for playback only (a machine
+// without a microphone). A device that cannot be opened at all shows when a
+// call or sound needs it.
 void openSoundDevice(int playback);
+// Opens the stack's sound device on exactly these devices, with the same
+// retry for playback only; false when even that failed.
+bool setSoundDevice(int capture, int playback);
 
 // The dial pad's levels (0-100) on the sound device's slot of the bridge:
 // what it plays (speaker) and what it hears (microphone). Nothing while the

@@ -10,6 +10,7 @@
 //   CommandTail     the process command line as one text
 //   UserAccounts    local user accounts by name
 //   AddressWatcher  changes of the machine's IP addresses (netlink)
+//   SoundCardWatcher sound cards coming and going (udev)
 //   PowerEvents     suspend and resume (logind)
 //   KeepAwake       keeping the machine awake during calls (logind inhibitor)
 //   RunProgram      starting a program without a shell, with an argument vector
@@ -28,4 +29,5 @@
 #include "platform/PowerEvents.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RunProgram.h"
+#include "platform/SoundCardWatcher.h"
 #include "platform/UserAccounts.h"

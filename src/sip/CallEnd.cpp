@@ -80,7 +80,7 @@ void finishCall(const CallInfo& info, CallData& data) {
     if (tab) {
         callTimers().killPending();
         leaveConference(info.id, &data, false);
-        callUi().stopRecording(info.id);
+        callUi().stopRecording(data);
         cancelDurationTimer(data);
         destroyToneGenerator(data);
         callTimers().stopDtmfQueue(info.id);

@@ -1,6 +1,7 @@
 #include "sip/CallState.h"
 
 #include "app/SettingsStore.h"
+#include "devices/Recorders.h"
 #include "sip/AnonymousFrom.h"
 #include "sip/Conference.h"
 #include "sip/DurationLimit.h"
@@ -188,7 +189,7 @@ void onCallMediaStateCallback(pjsua_call_id callId) {
     // Stack calls only with no record locked (the stack's lock comes first).
     const pjsua_conf_port_id slot = raw.conf_slot;
     const pjsua_conf_port_id recorder =
-        recorderId >= 0 ? pjsua_recorder_get_conf_port(recorderId) : PJSUA_INVALID_ID;
+        recorderId >= 0 ? recorderSlot(recorderId) : PJSUA_INVALID_ID;
     int heldAt = -1;
     if (raw.media_status == PJSUA_CALL_MEDIA_ACTIVE ||
         raw.media_status == PJSUA_CALL_MEDIA_REMOTE_HOLD) {

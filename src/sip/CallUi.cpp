@@ -27,7 +27,7 @@ public:
     void setHeadsetRing(bool) override {}
     void setHeadsetIndicators(bool, bool) override {}
     void startRecording(int) override {}
-    void stopRecording(int) override {}
+    void stopRecording(CallData&) override {}
     void setMissedCallMark() override {}
     void switchToDialPad() override {}
     void refreshDialPad() override {}

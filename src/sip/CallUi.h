@@ -10,6 +10,8 @@
 
 namespace tallux {
 
+struct CallData;
+
 // Sounds the call handling plays (files of the sounds folder).
 inline const QString kRingbackSound = QStringLiteral("ringing.wav");
 inline const QString kCallWaitingSound = QStringLiteral("ringing2.wav");
@@ -44,9 +46,11 @@ public:
     virtual void setHeadsetRing(bool on) = 0;
     virtual void setHeadsetIndicators(bool ringing, bool inCall) = 0;
 
-    // Recording of a call (automatic recording, conference members).
+    // Recording of a call (automatic recording, conference members). The
+    // record of a call that just ended is detached from it: stopping takes
+    // the record.
     virtual void startRecording(int callId) = 0;
-    virtual void stopRecording(int callId) = 0;
+    virtual void stopRecording(CallData& call) = 0;
 
     // The main window.
     virtual void setMissedCallMark() = 0;

@@ -1,6 +1,7 @@
 #include "sip/Dtmf.h"
 
 #include "app/SettingsStore.h"
+#include "devices/Recorders.h"
 #include "devices/SoundDevice.h"
 #include "sip/CallData.h"
 #include "sip/CallOperations.h"
@@ -131,7 +132,7 @@ void playTones(int callId, const QString& digits, bool toCall) {
         }
         const pjsua_conf_port_id callSlot = pjsua_call_get_conf_port(callId);
         if (recorderId >= 0 && generator->recorderSlot == PJSUA_INVALID_ID) {
-            generator->recorderSlot = pjsua_recorder_get_conf_port(recorderId);
+            generator->recorderSlot = recorderSlot(recorderId);
             pjsua_conf_connect(generator->slot, generator->recorderSlot);
         }
         if (toCall && !generator->connectedToCall) {
@@ -239,6 +240,18 @@ void destroyToneGenerator(CallData& call) {
         std::swap(generator, call.toneGenerator);
     }
     destroyGenerator(generator);
+}
+
+void disconnectTonesFromRecorder(CallData& call) {
+    ToneGenerator* generator = nullptr;
+    {
+        CallDataLock guard(call.lock);
+        generator = call.toneGenerator;
+    }
+    if (!generator || generator->recorderSlot == PJSUA_INVALID_ID)
+        return;
+    pjsua_conf_disconnect(generator->slot, generator->recorderSlot);
+    generator->recorderSlot = PJSUA_INVALID_ID;
 }
 
 void stopAllTones() {

@@ -22,6 +22,8 @@ void sendDtmfInfo(int callId, const QString& digits);
 void startDtmfQueue(int callId);
 // Ends the call's tone generator (the call ended or its media went away).
 void destroyToneGenerator(CallData& call);
+// The call's tones no longer go into its recording (the recording stops).
+void disconnectTonesFromRecorder(CallData& call);
 // Stops every tone and queue timer (the engine stops).
 void stopAllTones();
 

@@ -2,8 +2,13 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "devices/DeviceChoice.h"
+#include "devices/DeviceRefresh.h"
 #include "devices/Headset.h"
+#include "devices/Recorders.h"
 #include "devices/SoundServerDevices.h"
+#include "devices/Sounds.h"
+#include "devices/StackWake.h"
 #include "sip/Accounts.h"
 #include "sip/AnonymousFrom.h"
 #include "sip/CallData.h"
@@ -269,11 +274,15 @@ bool startEngine() {
         return false;
     }
     // The desktop's sound server where one answers, else the stack's ALSA devices.
-    installSoundServerDevices();
+    const bool soundServer = installSoundServerDevices();
     installFallbackResponder();
     installAnonymousFrom();
     g_events.start();
+    setStackWake(&wakeEngine);
     engineStarted = true;
+
+    resolveDevices();
+    startDeviceWatch(soundServer);
 
     applyCodecPriorities();
     logInfo(QStringLiteral("Create transport"));
@@ -317,6 +326,9 @@ void stopEngine() {
             removeAccount(); // sends the unregistration
         stopAllTones();
         stopRingback();
+        stopSound();
+        destroyAllRecorders();
+        stopDeviceWatch();
         callTimers().stopAll();
         engineStarted = false;
         // Unregistrations are answered while the stack shuts down, on this thread.

@@ -97,8 +97,8 @@ bool EngineEventTarget::event(QEvent* e) {
         const CallRecording& recording = static_cast<CallRecordingEvent*>(e)->payload();
         if (recording.start)
             callUi().startRecording(recording.callId);
-        else
-            callUi().stopRecording(recording.callId);
+        else if (CallData* call = callDataOf(recording.callId))
+            callUi().stopRecording(*call);
         return true;
     }
     case UM_ON_CALL_TRANSFER_STATUS:

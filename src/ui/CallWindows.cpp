@@ -4,13 +4,22 @@
 #include "data/ContactsStore.h"
 #include "devices/Headset.h"
 #include "devices/SoundDevice.h"
+#include "devices/Sounds.h"
 #include "sip/CallEvents.h"
+#include "sip/CallRecording.h"
 #include "sip/EngineEvents.h"
 #include "ui/Desktop.h"
 #include "ui/MainWindow.h"
 #include "ui/TestSeams.h"
 
 namespace tallux {
+
+namespace {
+// The end of a sound that someone waits for (an auto-answer after its beep).
+void postPlaybackDone() {
+    postEngineEvent(new PlaybackDoneEvent);
+}
+} // namespace
 
 void CallWindows::callTabsChanged() {
     // The call window comes with the call window issue; the tabs live in callTabs().
@@ -38,23 +47,20 @@ int CallWindows::incomingWindowCount() const {
     return int(m_desktop.incomingCalls.size());
 }
 
-void CallWindows::playSound(const QString&, bool once) {
-    // Sounds come with the sound devices; a sound played once ends at once,
-    // so an auto-answer waiting for its beep goes on.
-    if (once)
-        postEngineEvent(new PlaybackDoneEvent);
+void CallWindows::playSound(const QString& file, bool once) {
+    playSoundOnce(file, once ? std::function<void()>(postPlaybackDone) : nullptr);
 }
 
 void CallWindows::stopSound() {
-    // Sounds come with the sound devices.
+    tallux::stopSound();
 }
 
-void CallWindows::startRingTone(const QString&) {
-    // The ring tone comes with the sound devices.
+void CallWindows::startRingTone(const QString& file) {
+    playRingTone(file);
 }
 
 void CallWindows::stopRingTone() {
-    // The ring tone comes with the sound devices.
+    tallux::stopRingTone();
 }
 
 void CallWindows::setHeadsetRing(bool on) {
@@ -65,12 +71,12 @@ void CallWindows::setHeadsetIndicators(bool ringing, bool inCall) {
     headset().setCallIndicators(ringing, inCall);
 }
 
-void CallWindows::startRecording(int) {
-    // Recording comes with the sound devices.
+void CallWindows::startRecording(int callId) {
+    startCallRecording(callId);
 }
 
-void CallWindows::stopRecording(int) {
-    // Recording comes with the sound devices.
+void CallWindows::stopRecording(CallData& call) {
+    stopCallRecording(call, false);
 }
 
 void CallWindows::setMissedCallMark() {

@@ -26,7 +26,7 @@ public:
     void setHeadsetRing(bool on) override;
     void setHeadsetIndicators(bool ringing, bool inCall) override;
     void startRecording(int callId) override;
-    void stopRecording(int callId) override;
+    void stopRecording(CallData& call) override;
     void setMissedCallMark() override;
     void switchToDialPad() override;
     void refreshDialPad() override;

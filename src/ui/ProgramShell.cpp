@@ -4,7 +4,8 @@
 #include "data/CallLog.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
-#include "devices/SoundDevice.h"
+#include "devices/Headset.h"
+#include "devices/DeviceRefresh.h"
 #include "platform/AddressWatcher.h"
 #include "platform/PowerEvents.h"
 #include "platform/SessionEvents.h"
@@ -38,8 +39,6 @@ ProgramShell::ProgramShell()
       m_actions(std::make_unique<DesktopActions>(*m_desktop)),
       m_commands(std::make_unique<CommandActions>(*m_desktop)),
       m_headsetButtons(std::make_unique<HeadsetButtons>(*m_desktop)) {
-    if (soundDevicesDisabled())
-        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
     m_desktop->commands.setTarget(m_commands.get());
     m_desktop->commands.setLevels(&m_desktop->levels);
     m_desktop->levels.onApply = [this] {
@@ -129,6 +128,17 @@ bool ProgramShell::createMainWindow() {
             tallux::startAccounts();
     };
     m_session = new SessionEvents(desktop.window);
+    // The user's session came back (a switch of users, a remote connection):
+    // the sound devices may have changed meanwhile.
+    m_session->onActivated = [] {
+        if (engineStarted)
+            scheduleDeviceRefresh(kSessionConnected);
+    };
+    // A refresh of the devices looks for the telephony headset again.
+    setAfterDeviceRefresh([] {
+        if (settingsStore().headsetSupport)
+            headset().open();
+    });
     // The desktop session ends: the answer is yes, and the settings are
     // written first, since the session may end the program without an exit.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, desktop.window,

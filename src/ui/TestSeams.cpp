@@ -30,10 +30,6 @@ void appendTestRecord(const QString& line) {
         file.write((line + u'\n').toUtf8());
 }
 
-bool soundDevicesDisabled() {
-    return qEnvironmentVariableIsSet("TALLUX_TEST_NO_SOUND");
-}
-
 void throwIfTestAsks(const QString& commandLine) {
     const QString trigger = qEnvironmentVariable("TALLUX_TEST_THROW_ON");
     if (!trigger.isEmpty() && commandLine == trigger)

@@ -9,8 +9,6 @@
 //                            per start-up notice ("notice: "), per error box
 //                            ("error: ") and when the main window is shown
 //                            at start ("shown")
-//   TALLUX_TEST_NO_SOUND     calls run without sound devices (machines
-//                            without a sound card)
 //   TALLUX_TEST_THROW_ON     a command line equal to this text throws from
 //                            the interpreter, as a failing handler would
 #include <QString>
@@ -23,7 +21,6 @@ bool messageBoxesScripted();
 // The next scripted answer; nullopt when answers are not scripted.
 std::optional<bool> nextScriptedAnswer();
 void appendTestRecord(const QString& line);
-bool soundDevicesDisabled();
 // Throws std::runtime_error when `commandLine` is the text of TALLUX_TEST_THROW_ON.
 void throwIfTestAsks(const QString& commandLine);
 

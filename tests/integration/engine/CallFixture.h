@@ -4,6 +4,7 @@
 // real one in the test's folder.
 #include "EngineFixture.h"
 #include "support/SippPeer.h"
+#include "support/SoundServer.h"
 
 #include "data/CallLog.h"
 #include "data/CallLogWriter.h"
@@ -57,8 +58,8 @@ public:
         windows << QStringLiteral("headset ring %1 off-hook %2").arg(ringing).arg(inCall);
     }
     void startRecording(int callId) override { windows << QStringLiteral("record %1").arg(callId); }
-    void stopRecording(int callId) override {
-        windows << QStringLiteral("stop recording %1").arg(callId);
+    void stopRecording(CallData& call) override {
+        windows << QStringLiteral("stop recording %1").arg(call.callId);
     }
     void setMissedCallMark() override { windows << QStringLiteral("missed"); }
     void switchToDialPad() override { windows << QStringLiteral("dial pad"); }
@@ -91,15 +92,19 @@ class CallTest : public EngineTest {
 protected:
     RecordingCallUi calls;
     std::unique_ptr<CallLog> log;
+    // Calls play and record through a sound server of the test's own
+    // (speakers, ringer, mic), as on a desktop; the server paces the media.
+    std::unique_ptr<SoundServer> sound;
 
     void SetUp() override {
         EngineTest::SetUp();
+        sound = std::make_unique<SoundServer>();
+        ASSERT_TRUE(sound->started()) << sound->log().toStdString();
+        sound->useInThisProcess();
         SettingsStore& store = settingsStore();
         store.accountId = 0; // calls go through the local account
         store.sourcePort = 5060;
         store.localDTMF = false;
-        // No sound card here: the bridge keeps time by itself.
-        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
         // The stack's log of a failing case, kept outside the test's folder.
         if (const QByteArray path = qgetenv("TALLUX_TEST_STACK_LOG"); !path.isEmpty()) {
             store.enableLog = true;
@@ -114,6 +119,9 @@ protected:
         EngineTest::TearDown();
         setCallUi(nullptr);
         calls.log = nullptr;
+        sound.reset();
+        qunsetenv("PULSE_SERVER");
+        qunsetenv("PULSE_COOKIE");
     }
 
     // A fresh program for the next case of a table.

@@ -1,11 +1,14 @@
 #pragma once
-// One copy of the real executable in a portable folder of its own, started on
-// the offscreen platform with its own user folders.
+// One copy of the real executable in a portable folder of its own (with the
+// sound files that sit beside the build's executable), started on the
+// offscreen platform with its own user folders and a sound server of its own.
 #include "../unit/QtPrinters.h"
+#include "support/SoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,6 +57,9 @@ public:
         QFile::setPermissions(home + QStringLiteral("/runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::copy(QStringLiteral(TALLUX_EXE), exe);
+        const QDir build = QFileInfo(QStringLiteral(TALLUX_EXE)).dir();
+        for (const QString& wav : build.entryList({QStringLiteral("*.wav")}, QDir::Files))
+            QFile::copy(build.filePath(wav), dir + u'/' + wav);
         // No update check: it would save the settings at start.
         QFile file(ini);
         file.open(QIODevice::WriteOnly);
@@ -74,15 +80,13 @@ public:
     // `answers` scripts the questions; `variables` then add to (or, with a
     // null value, remove from) the environment.
     QProcessEnvironment environment(const QString& answers = {}) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = sound.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("TALLUX_TEST_ANSWERS"), answers);
         env.insert(QStringLiteral("TALLUX_TEST_COMMAND_LOG"), log);
-        // No sound card on test machines: the bridge keeps time by itself.
-        env.insert(QStringLiteral("TALLUX_TEST_NO_SOUND"), QStringLiteral("1"));
         for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
             if (it.value().isNull())
                 env.remove(it.key());
@@ -137,6 +141,8 @@ public:
 
     const QString dir, exe, ini, log, home;
     QMap<QString, QString> variables;
+    // The copy's desktop sound (sinks "speakers" and "ringer", source "mic").
+    SoundServer sound;
 
 private:
     std::vector<std::unique_ptr<QProcess>> m_owners;

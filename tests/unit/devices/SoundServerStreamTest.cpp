@@ -94,23 +94,34 @@ struct FrameLog {
 
 class PaceTest : public SoundServerStackTest, public ::testing::WithParamInterface<pjmedia_dir> {};
 
-TEST_P(PaceTest, FramesComeAtTheServersPace) {
-    const bool capture = GetParam() == PJMEDIA_DIR_CAPTURE;
-    const int device = capture ? deviceNumber("Microphone", false) : deviceNumber("Speakers", true);
-    ASSERT_GE(device, 0);
+// A started stream of one direction on the device, as the stack opens it.
+pjmedia_aud_stream* startStream(int device, pjmedia_dir direction, FrameLog& log) {
     pjmedia_aud_param param;
-    ASSERT_EQ(pjmedia_aud_dev_default_param(device, &param), PJ_SUCCESS);
-    param.dir = GetParam();
+    if (pjmedia_aud_dev_default_param(device, &param) != PJ_SUCCESS)
+        return nullptr;
+    param.dir = direction;
     param.clock_rate = kRate;
     param.channel_count = 1;
     param.samples_per_frame = kFrameSamples;
     param.bits_per_sample = 16;
-    FrameLog log;
     pjmedia_aud_stream* stream = nullptr;
-    ASSERT_EQ(
-        pjmedia_aud_stream_create(&param, &FrameLog::recorded, &FrameLog::played, &log, &stream),
-        PJ_SUCCESS);
-    ASSERT_EQ(pjmedia_aud_stream_start(stream), PJ_SUCCESS);
+    if (pjmedia_aud_stream_create(&param, &FrameLog::recorded, &FrameLog::played, &log, &stream) !=
+        PJ_SUCCESS)
+        return nullptr;
+    if (pjmedia_aud_stream_start(stream) != PJ_SUCCESS) {
+        pjmedia_aud_stream_destroy(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+TEST_P(PaceTest, FramesComeAtTheServersPace) {
+    const bool capture = GetParam() == PJMEDIA_DIR_CAPTURE;
+    const int device = capture ? deviceNumber("Microphone", false) : deviceNumber("Speakers", true);
+    ASSERT_GE(device, 0);
+    FrameLog log;
+    pjmedia_aud_stream* stream = startStream(device, GetParam(), log);
+    ASSERT_NE(stream, nullptr);
     // Past the first fill of the server's buffer (and an idle null sink's
     // block, SoundServer.h), one frame per 20 ms.
     EXPECT_TRUE(waitUntil([&] { return log.frames > int(kPlaybackTargetFrames) + 2; }));
@@ -123,6 +134,24 @@ TEST_P(PaceTest, FramesComeAtTheServersPace) {
     EXPECT_GE(during, 35);
     EXPECT_LE(during, 70);
     EXPECT_FALSE(log.wrongSize);
+    EXPECT_FALSE(log.gap);
+}
+
+// An idle null sink serves a new stream only after the block it rendered
+// ahead (SoundServer.h), as a sound card that wakes up slowly would: the
+// stack's frames, which send a call's packets, must come at once all the same.
+TEST_F(SoundServerStackTest, PlaybackKeepsTimeWhileTheSinkTakesNothing) {
+    const int speakers = deviceNumber("Speakers", true);
+    ASSERT_GE(speakers, 0);
+    FrameLog log;
+    pjmedia_aud_stream* stream = startStream(speakers, PJMEDIA_DIR_PLAYBACK, log);
+    ASSERT_NE(stream, nullptr);
+    QThread::msleep(1000);
+    const int firstSecond = log.frames;
+    pjmedia_aud_stream_destroy(stream);
+
+    EXPECT_GE(firstSecond, 35);
+    EXPECT_LE(firstSecond, 60);
     EXPECT_FALSE(log.gap);
 }
 

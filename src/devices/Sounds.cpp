@@ -1,0 +1,144 @@
+#include "devices/Sounds.h"
+
+#include "app/SettingsStore.h"
+#include "devices/SoundDevice.h"
+#include "devices/StackWake.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <pjmedia/wav_port.h>
+#include <pjsua-lib/pjsua.h>
+
+#include <cstdint>
+
+namespace tallux {
+
+namespace {
+
+struct Player {
+    pjsua_player_id id = PJSUA_INVALID_ID;
+    pjsua_conf_port_id slot = PJSUA_INVALID_ID;
+    std::uint64_t serial = 0; // tells an ended sound from the next one
+    bool ringTone = false;
+    std::function<void()> ended;
+};
+
+Player g_player;
+std::uint64_t g_lastSerial = 0;
+
+QString programFolder() {
+    const QString& folder = settingsStore().exeDir;
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
+// A call's media on the bridge: the device then stays as the call has it.
+bool callUsesBridge() {
+    pjsua_call_id ids[PJSUA_MAX_CALLS];
+    unsigned count = PJSUA_MAX_CALLS;
+    if (pjsua_enum_calls(ids, &count) != PJ_SUCCESS)
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (pjsua_call_get_conf_port(ids[i]) != PJSUA_INVALID_ID)
+            return true;
+    }
+    return false;
+}
+
+void soundEnded(std::uint64_t serial) {
+    if (g_player.id == PJSUA_INVALID_ID || g_player.serial != serial)
+        return; // stopped or replaced meanwhile
+    std::function<void()> ended = std::move(g_player.ended);
+    stopSound();
+    if (ended)
+        ended();
+}
+
+// The stack's media thread, at the file's end: only posts.
+void onEndOfFile(pjmedia_port*, void* data) {
+    const auto serial = std::uint64_t(reinterpret_cast<std::uintptr_t>(data));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [serial] { soundEnded(serial); }, Qt::QueuedConnection);
+}
+
+// Starts a sound, or calls `ended` at once (for a sound played once) when it
+// cannot: no stack, no file, no device.
+void play(const QString& path, bool looped, float level, std::function<void()> ended) {
+    stopSound();
+    const auto failed = [&] {
+        if (!looped && ended)
+            ended();
+    };
+    if (pjsua_get_state() != PJSUA_STATE_RUNNING)
+        return failed();
+    const QByteArray name = path.toUtf8();
+    const pj_str_t file = pj_str(const_cast<char*>(name.constData()));
+    pjsua_player_id id = PJSUA_INVALID_ID;
+    if (pjsua_player_create(&file, looped ? 0 : PJMEDIA_FILE_NO_LOOP, &id) != PJ_SUCCESS)
+        return failed();
+    const std::uint64_t serial = ++g_lastSerial;
+    pjmedia_port* port = nullptr;
+    if (!looped && pjsua_player_get_port(id, &port) == PJ_SUCCESS)
+        pjmedia_wav_player_set_eof_cb2(port, reinterpret_cast<void*>(std::uintptr_t(serial)),
+                                       &onEndOfFile);
+    if (!callUsesBridge()) {
+        const SoundDeviceNumbers& devices = soundDeviceNumbers();
+        openSoundDevice(looped ? devices.ring : devices.playback);
+    }
+    const pjsua_conf_port_id slot = pjsua_player_get_conf_port(id);
+    pjsua_conf_adjust_rx_level(slot, level);
+    if (pjsua_conf_connect(slot, 0) != PJ_SUCCESS) {
+        pjsua_player_destroy(id);
+        wakeStack();
+        return failed();
+    }
+    g_player = {id, slot, serial, looped, std::move(ended)};
+}
+
+} // namespace
+
+QString soundFilePath(const QString& file, const QString& programFolder) {
+    if (file.contains(u'/') || file.contains(u'\\'))
+        return file;
+    const QString beside = programFolder + u'/' + file;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed =
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/tallux/sounds/") + file);
+    return QFileInfo::exists(installed) ? installed : beside;
+}
+
+void playSoundOnce(const QString& file, std::function<void()> ended) {
+    play(soundFilePath(file, programFolder()), false, kOnceSoundLevel, std::move(ended));
+}
+
+void playRingTone(const QString& file) {
+    const int volume = settingsStore().volumeRing;
+    play(soundFilePath(file.isEmpty() ? kRingToneFile : file, programFolder()), true,
+         float(volume) / 100.0f, {});
+}
+
+void stopSound() {
+    if (g_player.id == PJSUA_INVALID_ID)
+        return;
+    Player player = std::move(g_player);
+    g_player = {};
+    if (pjsua_get_state() == PJSUA_STATE_RUNNING) {
+        pjsua_conf_disconnect(player.slot, 0);
+        pjsua_player_destroy(player.id);
+        wakeStack();
+    }
+}
+
+void stopRingTone() {
+    if (g_player.ringTone)
+        stopSound();
+}
+
+bool ringTonePlaying() {
+    return g_player.id != PJSUA_INVALID_ID && g_player.ringTone;
+}
+
+} // namespace tallux

@@ -1,0 +1,20 @@
+#include "devices/StackWake.h"
+
+#include <atomic>
+
+namespace tallux {
+
+namespace {
+std::atomic<void (*)()> g_wake{nullptr};
+} // namespace
+
+void setStackWake(void (*wake)()) {
+    g_wake = wake;
+}
+
+void wakeStack() {
+    if (void (*wake)() = g_wake.load())
+        wake();
+}
+
+} // namespace tallux
