@@ -48,7 +48,9 @@ int exhaustStack(int depth) {
 }
 
 // Real faults, each raised by the processor or the kernel as a program's bug would.
-[[noreturn]] void fault(const QString& kind) {
+// The undefined-behaviour checker is kept out: it would report the fault and exit
+// before the signal the crash report is made for.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void fault(const QString& kind) {
     if (kind == u"segv") {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
