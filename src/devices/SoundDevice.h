@@ -1,7 +1,6 @@
 #pragma once
 // The stack's sound device: which capture, call playback and ring devices
-// the stack uses (the stack's device numbers), opening the device on them,
-// and the levels of what it plays and hears on the conference bridge.
+// the stack uses (the stack's device numbers) and opening the device on them.
 // Window thread only.
 
 namespace tallux {
@@ -23,10 +22,5 @@ SoundDeviceNumbers& soundDeviceNumbers();
 // nothing when it already does. When the stack refuses, it is asked once
 // more for playback only (a machine without a microphone).
 void openSoundDevice(int playback);
-
-// The dial pad's levels (0-100) on the sound device's slot of the bridge:
-// what it plays (speaker) and what it hears (microphone). Nothing while the
-// stack does not run.
-void applyBridgeLevels(int speaker, int microphone);
 
 } // namespace tallux
