@@ -1,7 +1,9 @@
 #pragma once
 // Devices and media:
 //   SoundDevice         the stack's capture, call and ring devices (numbers),
-//                       opening the sound device on them and the bridge levels
+//                       opening the sound device on them
+//   BridgeLevels        the dial pad's speaker and microphone levels on the
+//                       conference bridge, and its live levels for the meters
 //   DeviceChoice        the chosen device names resolved to those numbers
 //   DeviceRefresh       listing and resolving anew when devices come and go
 //   SoundServerDevices  the desktop's sound server (PulseAudio or PipeWire) as
@@ -14,10 +16,9 @@
 //   Sounds              ring tone, ringback, beeps and the hang-up sound
 //   Recorders           call recordings to WAV and MP3 files (Mp3Writer),
 //                       named by RecordingName
-//   DeviceChoice, DeviceRefresh  device names to the stack's numbers, and
-//                       the refresh when devices come and go
 //   StackWake           waking the stack's event thread after bridge changes
 // Window thread only, except where a header says otherwise.
+#include "devices/BridgeLevels.h"
 #include "devices/DeviceChoice.h"
 #include "devices/DeviceRefresh.h"
 #include "devices/Headset.h"

@@ -33,11 +33,4 @@ void openSoundDevice(int playback) {
     setSoundDevice(capture, playback);
 }
 
-void applyBridgeLevels(int speaker, int microphone) {
-    if (pjsua_get_state() != PJSUA_STATE_RUNNING)
-        return;
-    pjsua_conf_adjust_tx_level(0, float(speaker) / 100.0f);
-    pjsua_conf_adjust_rx_level(0, float(microphone) / 100.0f);
-}
-
 } // namespace tallux

@@ -1,7 +1,6 @@
 #pragma once
 // The stack's sound device: which capture, call playback and ring devices
-// the stack uses (the stack's device numbers), opening the device on them,
-// and the levels of what it plays and hears on the conference bridge.
+// the stack uses (the stack's device numbers) and opening the device on them.
 // Window thread only.
 
 namespace tallux {
@@ -28,10 +27,5 @@ void openSoundDevice(int playback);
 // Opens the stack's sound device on exactly these devices, with the same
 // retry for playback only; false when even that failed.
 bool setSoundDevice(int capture, int playback);
-
-// The dial pad's levels (0-100) on the sound device's slot of the bridge:
-// what it plays (speaker) and what it hears (microphone). Nothing while the
-// stack does not run.
-void applyBridgeLevels(int speaker, int microphone);
 
 } // namespace tallux

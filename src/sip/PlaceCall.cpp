@@ -167,10 +167,13 @@ bool callFromTab(bool withVideo, CallData* data) {
         store.lastCallHasVideo = withVideo;
     }
     if (callId >= 0) {
-        CallDataLock guard(data->lock);
-        data->callId = callId;
-        if (tab)
-            tab->callId = callId;
+        {
+            CallDataLock guard(data->lock);
+            data->callId = callId;
+            if (tab)
+                tab->callId = callId;
+        }
+        // Not under the record's lock: the windows ask the stack about the call.
         callUi().callTabsChanged();
         return true;
     }

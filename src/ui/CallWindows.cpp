@@ -1,7 +1,9 @@
 #include "ui/CallWindows.h"
 
+#include "app/SettingsStore.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
+#include "devices/BridgeLevels.h"
 #include "devices/Headset.h"
 #include "devices/SoundDevice.h"
 #include "devices/Sounds.h"
@@ -9,6 +11,7 @@
 #include "sip/CallRecording.h"
 #include "sip/EngineEvents.h"
 #include "ui/Desktop.h"
+#include "ui/DialPad.h"
 #include "ui/MainWindow.h"
 #include "ui/TestSeams.h"
 
@@ -23,6 +26,9 @@ void postPlaybackDone() {
 
 void CallWindows::callTabsChanged() {
     // The call window comes with the call window issue; the tabs live in callTabs().
+    // The dial pad's call buttons follow the current call.
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->scheduleCallButtons();
 }
 
 void CallWindows::showCallWindow(bool) {
@@ -85,11 +91,13 @@ void CallWindows::setMissedCallMark() {
 }
 
 void CallWindows::switchToDialPad() {
-    // The dial pad comes with its own issue.
+    if (m_desktop.window)
+        m_desktop.window->selectTab(MainWindow::PhoneTab);
 }
 
 void CallWindows::refreshDialPad() {
-    // The dial pad comes with its own issue.
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->refresh();
 }
 
 void CallWindows::bringMainWindowForward() {
@@ -101,12 +109,17 @@ bool CallWindows::mainWindowIsForeground() const {
 }
 
 void CallWindows::applyAudioLevels() {
-    applyBridgeLevels(m_desktop.levels.effectiveLevel(AudioDirection::Speaker),
-                      m_desktop.levels.effectiveLevel(AudioDirection::Microphone));
+    const DialPadLevels& levels = m_desktop.levels;
+    const SettingsStore& store = settingsStore();
+    applyBridgeLevels(levels.effectiveLevel(AudioDirection::Speaker),
+                      levels.level(AudioDirection::Microphone),
+                      levels.muted(AudioDirection::Microphone),
+                      {store.micAmplification, store.swLevelAdjustment});
 }
 
 void CallWindows::startLevelMeters() {
-    // The level meters come with the dial pad.
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->startLevelMeters();
 }
 
 void CallWindows::openAccountDialog() {

@@ -5,6 +5,7 @@
 #include "sip/Dtmf.h"
 #include "sip/EngineState.h"
 #include "ui/Desktop.h"
+#include "ui/DialPad.h"
 #include "ui/MainWindow.h"
 
 namespace tallux {
@@ -39,7 +40,10 @@ void CommandActions::transferCall(TransferMode mode, const QString& number) {
 }
 
 void CommandActions::sendDtmf(const QString& digits) {
-    tallux::sendDtmf(digits, currentCallId(), false);
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->sendDtmf(digits, false);
+    else
+        tallux::sendDtmf(digits, currentCallId(), false);
 }
 
 bool CommandActions::accountExists(int number) const {
@@ -82,8 +86,9 @@ void CommandActions::setPendingDial(const QString& text) {
     engineState().pendingDialTarget = text;
 }
 
-void CommandActions::addToHistory(const QString&) {
-    // The dial pad's number history comes with the dial pad.
+void CommandActions::addToHistory(const QString& number) {
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->addToHistory(number);
 }
 
 void CommandActions::placeCall(const QString& number, bool withVideo) {

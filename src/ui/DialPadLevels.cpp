@@ -13,6 +13,7 @@ DialPadLevels::DialPadLevels(SettingsStore& settings) : m_settings(settings) {
 void DialPadLevels::reload() {
     m_speaker = {false, std::clamp(m_settings.volumeOutput, 0, 100)};
     m_microphone = {false, std::clamp(m_settings.volumeInput, 0, 100)};
+    changed();
 }
 
 DialPadLevels::Channel& DialPadLevels::channel(AudioDirection direction) {
@@ -38,11 +39,13 @@ int DialPadLevels::effectiveLevel(AudioDirection direction) const {
 
 void DialPadLevels::setMuteState(AudioDirection direction, bool muted) {
     channel(direction).muted = muted;
+    changed();
 }
 
 void DialPadLevels::clickMute(AudioDirection direction) {
     Channel& c = channel(direction);
     c.muted = !c.muted;
+    changed();
     apply();
 }
 
@@ -65,7 +68,13 @@ void DialPadLevels::moveSlider(AudioDirection direction, int position) {
         c.level;
     if (onStored)
         onStored();
+    changed();
     apply();
+}
+
+void DialPadLevels::changed() {
+    if (onChanged)
+        onChanged();
 }
 
 void DialPadLevels::apply() {

@@ -43,6 +43,9 @@ public:
     // Called after every change of a mute flag or a level: the engine applies
     // both effective levels to the conference bridge.
     std::function<void()> onApply;
+    // Called after a mute flag or a level changed, before it is applied, and
+    // after a reload: the dial pad shows them.
+    std::function<void()> onChanged;
     // Called after a level was written to the settings: the main window
     // restarts its settings-save timer.
     std::function<void()> onStored;
@@ -56,6 +59,7 @@ private:
     };
     Channel& channel(AudioDirection direction);
     const Channel& channel(AudioDirection direction) const;
+    void changed();
     void apply();
 
     SettingsStore& m_settings;

@@ -7,6 +7,7 @@
 #include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"
 #include "ui/Desktop.h"
+#include "ui/DialPad.h"
 
 namespace tallux {
 
@@ -21,8 +22,8 @@ HeadsetButtons::~HeadsetButtons() {
 }
 
 void HeadsetButtons::dial() {
-    // The dial pad's number box comes with the dial pad; until then its
-    // "Call" has nothing to dial.
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->dial();
 }
 
 void HeadsetButtons::answerFirstIncoming() {

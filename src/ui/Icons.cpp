@@ -46,6 +46,12 @@ constexpr IconName kIcons[] = {
     {kIconPoorQualityEncrypted, "quality-poor-encrypted"},
     {kIconMediumQualityEncrypted, "quality-medium-encrypted"},
     {kIconForwarding, "forwarding"},
+    {kIconSpeaker, "speaker"},
+    {kIconSpeakerMuted, "speaker-muted"},
+    {kIconMicrophone, "microphone"},
+    {kIconMicrophoneMuted, "microphone-muted"},
+    {kIconHoldButton, "hold-button"},
+    {kIconTransferButton, "transfer"},
 };
 
 } // namespace

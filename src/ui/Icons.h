@@ -15,6 +15,13 @@ inline constexpr int kIconTabCallLogMissed = 173;
 inline constexpr int kIconTabContacts = 174;
 inline constexpr int kIconMenu = 178;
 inline constexpr int kIconTrayMissedCalls = 180;
+// The dial pad's buttons.
+inline constexpr int kIconSpeaker = 221;
+inline constexpr int kIconSpeakerMuted = 222;
+inline constexpr int kIconMicrophone = 223;
+inline constexpr int kIconMicrophoneMuted = 224;
+inline constexpr int kIconHoldButton = 225;
+inline constexpr int kIconTransferButton = 226;
 
 // The icon with this number; a null icon for a number without one.
 QIcon programIcon(int number);

@@ -70,6 +70,8 @@ public:
     void runCommand(int command);
     // What the keyboard table says (tests call it with a key).
     void runKeyAction(const KeyAction& action);
+    // A dialog that is not built yet: says so.
+    void openPlaceholder(const QString& what);
 
     // --- placement and timers ---
     // Sizes and places the window (and computes the call window's place)
@@ -100,7 +102,6 @@ private:
     void refreshIcons();
     void tabChanged(int index);
     void saveSettingsNow();
-    void openPlaceholder(const QString& what);
     void toggleMute(bool microphone);
     bool handleKeyPress(QKeyEvent* event);
 

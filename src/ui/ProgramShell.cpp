@@ -16,6 +16,7 @@
 #include "ui/CommandActions.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopActions.h"
+#include "ui/DialPad.h"
 #include "ui/EngineWindows.h"
 #include "ui/HeadsetButtons.h"
 #include "ui/MainWindow.h"
@@ -111,6 +112,13 @@ bool ProgramShell::createMainWindow() {
     // The levels were first read before the settings were loaded.
     desktop.levels.reload();
     desktop.window = new MainWindow(desktop);
+    // The transfer dialog comes with the call window issue.
+    desktop.window->setPage(MainWindow::PhoneTab,
+                            new DialPad(desktop, engineDialPadActions([&desktop](int) {
+                                            if (desktop.window)
+                                                desktop.window->openPlaceholder(
+                                                    QStringLiteral("Call Transfer"));
+                                        })));
     desktop.window->place();
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());

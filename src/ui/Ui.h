@@ -10,6 +10,8 @@
 //   HeadsetButtons  the operations the headset's buttons use
 //   CommandProcessor the command line and links, interpreted
 //   DialPadLevels   the speaker and microphone levels and mutes
+//   DialPad         the main window's "Phone" page (DialPadRules, NumberHistory
+//                   and DialPadActions hold what it does without widgets)
 //   MainWindow      the main window
 //   MessageBoxes    the program's message boxes, always plain text
 #include "ui/CommandProcessor.h"

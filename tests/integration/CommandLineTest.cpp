@@ -3,6 +3,8 @@
 #include "support/ProgramCopy.h"
 #include "support/SippPeer.h"
 
+#include "../unit/QtPrinters.h"
+
 using namespace tallux::testing;
 
 namespace {
@@ -80,6 +82,12 @@ TEST_F(CommandLine, LinksAndNumbersAreDialled) {
             EXPECT_FALSE(peer->messages().contains(QStringLiteral("INVITE")));
         }
     }
+    // Each went to the top of the dial pad's history, kept in the settings.
+    EXPECT_EQ(sectionOf(iniText(copy.ini), QStringLiteral("Dialed"))
+                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("[Dialed]"), QStringLiteral("0=transfer"),
+                           QStringLiteral("1=20 31"), QStringLiteral("2=200"),
+                           QStringLiteral("3=+4930123")}));
 }
 
 TEST_F(CommandLine, RemoteTransferSendsRefer) {

@@ -3,20 +3,17 @@
 #include "CallFixture.h"
 #include "support/AudioFiles.h"
 #include "support/PjsuaPeer.h"
+#include "support/Tones.h"
 
 #include "../../unit/QtPrinters.h"
 
 #include "sip/Dtmf.h"
 
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <iostream>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 using namespace tallux;

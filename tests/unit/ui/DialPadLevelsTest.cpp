@@ -35,6 +35,11 @@ protected:
         levels->engineRunning = [this] {
             return running;
         };
+        levels->onChanged = [this] {
+            hooks << QStringLiteral("shown(%1,%2)")
+                         .arg(levels->effectiveLevel(kSpeaker))
+                         .arg(levels->effectiveLevel(kMicrophone));
+        };
         return *levels;
     }
 
@@ -57,7 +62,9 @@ TEST_F(DialPadLevelsTest, MuteClickAppliesSilenceButKeepsTheLevel) {
     DialPadLevels& l = make(80, 60);
     l.clickMute(kMicrophone);
     l.clickMute(kSpeaker);
-    EXPECT_EQ(hooks, QStringList({QStringLiteral("apply(80,0)"), QStringLiteral("apply(0,0)")}));
+    // The dial pad shows each change before the engine applies it.
+    EXPECT_EQ(hooks, QStringList({QStringLiteral("shown(80,0)"), QStringLiteral("apply(80,0)"),
+                                  QStringLiteral("shown(0,0)"), QStringLiteral("apply(0,0)")}));
     EXPECT_EQ(l.level(kSpeaker), 80);
     l.clickMute(kSpeaker);
     EXPECT_EQ(hooks.last(), QStringLiteral("apply(80,0)"));
@@ -66,11 +73,14 @@ TEST_F(DialPadLevelsTest, MuteClickAppliesSilenceButKeepsTheLevel) {
 TEST_F(DialPadLevelsTest, MovingAMutedSliderUnmutesStoresAndApplies) {
     DialPadLevels& l = make(80, 60);
     l.setMuteState(kSpeaker, true);
+    EXPECT_EQ(hooks, QStringList(QStringLiteral("shown(0,60)"))) << "set, not applied";
+    hooks.clear();
     l.moveSlider(kSpeaker, 30);
     EXPECT_FALSE(l.muted(kSpeaker));
     EXPECT_EQ(settings.volumeOutput, 30);
     EXPECT_EQ(settings.volumeInput, 60);
-    EXPECT_EQ(hooks, QStringList({QStringLiteral("stored"), QStringLiteral("apply(30,60)")}));
+    EXPECT_EQ(hooks, QStringList({QStringLiteral("stored"), QStringLiteral("shown(30,60)"),
+                                  QStringLiteral("apply(30,60)")}));
 }
 
 // Steps that would leave the range, and any level change while the engine is
