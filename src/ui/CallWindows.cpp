@@ -4,34 +4,70 @@
 #include "data/ContactsStore.h"
 #include "devices/Headset.h"
 #include "devices/SoundDevice.h"
+#include "sip/Accounts.h"
 #include "sip/CallEvents.h"
 #include "sip/EngineEvents.h"
+#include "sip/StatusIcons.h"
+#include "ui/CallWindow.h"
 #include "ui/Desktop.h"
+#include "ui/IncomingCallWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/TestSeams.h"
+#include "ui/TransferDialog.h"
 
 namespace tallux {
 
-void CallWindows::callTabsChanged() {
-    // The call window comes with the call window issue; the tabs live in callTabs().
+void CallWindows::createWindows() {
+    if (!m_desktop.callWindow)
+        m_desktop.callWindow = new CallWindow(m_desktop);
 }
 
-void CallWindows::showCallWindow(bool) {
-    // The call window comes with the call window issue.
+void CallWindows::destroyWindows(bool now) {
+    tallux::closeTransferDialog(m_desktop);
+    QList<QWidget*> windows;
+    for (int callId : std::as_const(m_desktop.incomingCalls))
+        windows << m_desktop.incomingWindows.value(callId);
+    m_desktop.incomingCalls.clear();
+    m_desktop.incomingWindows.clear();
+    windows << m_desktop.callWindow;
+    m_desktop.callWindow = nullptr;
+    for (QWidget* window : windows) {
+        if (!window)
+            continue;
+        if (now)
+            delete window;
+        else
+            window->deleteLater();
+    }
+}
+
+void CallWindows::callTabsChanged() {
+    if (m_desktop.callWindow)
+        m_desktop.callWindow->refresh();
+}
+
+void CallWindows::showCallWindow(bool foreground) {
+    if (m_desktop.callWindow)
+        m_desktop.callWindow->showWindow(foreground);
 }
 
 void CallWindows::closeTransferDialog() {
-    // The transfer dialog comes with the call window issue.
+    closeTransferDialogOfCurrentCall(m_desktop);
 }
 
-void CallWindows::openIncomingWindow(int callId, const QString& name, const QString&, bool) {
-    if (!m_desktop.incomingCalls.contains(callId))
-        m_desktop.incomingCalls << callId;
+void CallWindows::openIncomingWindow(int callId, const QString& name, const QString& number, bool) {
+    openIncomingCallWindow(m_desktop, callId, name, number);
     appendTestRecord(QStringLiteral("incoming: ") + name);
 }
 
 void CallWindows::closeIncomingWindow(int callId) {
-    m_desktop.incomingCalls.removeAll(callId);
+    if (!closeIncomingCallWindow(m_desktop, callId))
+        return;
+    closeForwardDialog(m_desktop, callId);
+    // The line shows the account's state again, unless a call is connected.
+    setStatus({}, kIconNeutral, false);
+    if (m_desktop.incomingCalls.isEmpty())
+        stopRingTone();
 }
 
 int CallWindows::incomingWindowCount() const {

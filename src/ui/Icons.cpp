@@ -46,6 +46,13 @@ constexpr IconName kIcons[] = {
     {kIconPoorQualityEncrypted, "quality-poor-encrypted"},
     {kIconMediumQualityEncrypted, "quality-medium-encrypted"},
     {kIconForwarding, "forwarding"},
+    {kIconTabUnread, "tab-unread"},
+    {kIconTabMissed, "tab-missed"},
+    {kIconRemoteHold, "remote-hold"},
+    {kIconRemoteHoldConference, "remote-hold-conference"},
+    {kIconConference, "conference"},
+    {kIconConferenceEncrypted, "conference-encrypted"},
+    {kIconTransfer, "transfer"},
 };
 
 } // namespace

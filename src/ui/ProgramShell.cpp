@@ -56,6 +56,7 @@ ProgramShell::~ProgramShell() {
     setActionShell(nullptr);
     setCallLog(nullptr);
     setContactsStore(nullptr);
+    m_callWindows->destroyWindows(true);
     delete m_desktop->window.data();
 }
 
@@ -112,6 +113,7 @@ bool ProgramShell::createMainWindow() {
     desktop.levels.reload();
     desktop.window = new MainWindow(desktop);
     desktop.window->place();
+    m_callWindows->createWindows();
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());
     setCallUi(m_callWindows.get());
@@ -154,6 +156,7 @@ void ProgramShell::destroyMainWindow() {
     QCoreApplication::sendPostedEvents();
     m_events.reset();
     setCallUi(nullptr);
+    m_callWindows->destroyWindows(false);
     if (m_desktop->window)
         m_desktop->window->deleteLater();
     freeInterfaceTranslation();
