@@ -6,10 +6,10 @@
 #include "sip/CallTabs.h"
 #include "sip/StatusIcons.h"
 #include "ui/CallHistoryView.h"
-#include "ui/ColorButton.h"
 #include "ui/Desktop.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
+#include "ui/SolidButton.h"
 #include "ui/Theme.h"
 #include "ui/TransferDialog.h"
 
@@ -28,10 +28,9 @@ namespace {
 
 const QColor kCallFace(76, 217, 100);
 const QColor kEndFace(255, 59, 48);
-const QColor kDisabledFace(222, 222, 222);
 constexpr int kHoldIconSize = 20;
 constexpr int kTabIconSize = 16;
-constexpr int kMargin = 6;
+constexpr int kMargin = 4;
 
 // Peers' names go into tab and menu texts, where "&" marks a shortcut.
 QString literal(QString text) {
@@ -70,15 +69,6 @@ int iconNumber(TabIcon icon) {
         break;
     }
     return 0;
-}
-
-ColorButton* colouredButton(const QColor& face, QWidget* parent) {
-    auto* button = new ColorButton(QString(), parent);
-    button->setColors(face, Qt::white);
-    QPalette colors = button->palette();
-    colors.setColor(QPalette::Disabled, QPalette::Button, kDisabledFace);
-    button->setPalette(colors);
-    return button;
 }
 
 QPushButton* textButton(const QString& name, const QString& text, QWidget* parent) {
@@ -125,14 +115,14 @@ void CallWindow::buildControls() {
     m_history = new CallHistoryView(this);
     m_history->setObjectName(QStringLiteral("history"));
     m_history->setAccessibleName(translate(QStringLiteral("History")));
+    m_history->setTabChangesFocus(true);
 
     m_lastCall =
         textButton(QStringLiteral("lastCall"), translate(QStringLiteral("Last Call")), this);
     m_closeAll =
         textButton(QStringLiteral("closeAll"), translate(QStringLiteral("Close All")), this);
-    m_call = colouredButton(kCallFace, this);
-    m_call->setObjectName(QStringLiteral("call"));
-    m_call->setAutoDefault(false);
+    m_call = textButton(QStringLiteral("call"), translate(QStringLiteral("Answer")), this);
+    setSolidFace(m_call, kCallFace, Qt::white);
     m_hold = textButton(QStringLiteral("hold"), QString(), this);
     m_hold->setCheckable(true);
     m_hold->setAccessibleName(translate(QStringLiteral("Hold")));
@@ -142,11 +132,8 @@ void CallWindow::buildControls() {
         textButton(QStringLiteral("transfer"), translate(QStringLiteral("Transfer")), this);
     m_conference =
         textButton(QStringLiteral("conference"), translate(QStringLiteral("Conference")), this);
-    m_end = colouredButton(kEndFace, this);
-    m_end->setObjectName(QStringLiteral("end"));
-    m_end->setText(translate(QStringLiteral("End")));
-    m_end->setAccessibleName(m_end->text());
-    m_end->setAutoDefault(false);
+    m_end = textButton(QStringLiteral("end"), translate(QStringLiteral("End")), this);
+    setSolidFace(m_end, kEndFace, Qt::white);
 
     connect(m_lastCall, &QPushButton::clicked, this, &CallWindow::selectLastCall);
     connect(m_closeAll, &QPushButton::clicked, this, &CallWindow::closeTabsWithoutCall);
@@ -169,7 +156,9 @@ void CallWindow::buildControls() {
     layout->addWidget(m_tabs);
     layout->addWidget(m_history, 1);
     layout->addLayout(buttons);
-    setTabOrder(m_tabs, m_history);
+    QWidget::setTabOrder(m_tabs, m_history);
+    // The keyboard starts at the tabs when the window first comes forward.
+    m_tabs->setFocus();
 }
 
 // --- the tabs ---

@@ -19,7 +19,6 @@ class QTabBar;
 namespace tallux {
 
 class CallHistoryView;
-class ColorButton;
 struct Desktop;
 
 class CallWindow : public QWidget {
@@ -81,11 +80,11 @@ private:
     CallHistoryView* m_history = nullptr;
     QPushButton* m_lastCall = nullptr;
     QPushButton* m_closeAll = nullptr;
-    ColorButton* m_call = nullptr;
+    QPushButton* m_call = nullptr;
     QPushButton* m_hold = nullptr;
     QPushButton* m_transfer = nullptr;
     QPushButton* m_conference = nullptr;
-    ColorButton* m_end = nullptr;
+    QPushButton* m_end = nullptr;
     QPointer<QMenu> m_menu;
     QStringList m_keys;         // the tab bar's tabs, by number key
     QHash<QString, int> m_seen; // per tab: the history lines shown to the user

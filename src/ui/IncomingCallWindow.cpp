@@ -4,11 +4,11 @@
 #include "app/Translate.h"
 #include "sip/CallOperations.h"
 #include "sip/CallUi.h"
-#include "ui/ColorButton.h"
 #include "ui/Desktop.h"
 #include "ui/Icons.h"
 #include "ui/IncomingPlacement.h"
 #include "ui/MainWindow.h"
+#include "ui/SolidButton.h"
 #include "ui/TransferDialog.h"
 
 #include <QBoxLayout>
@@ -72,16 +72,16 @@ void IncomingCallWindow::buildControls(const QString& name, const QString& numbe
 
     const auto colouredButton = [this](const QString& objectName, const QString& text,
                                        const QColor& face) {
-        auto* button = new ColorButton(text, this);
+        auto* button = new QPushButton(text, this);
         button->setObjectName(objectName);
         button->setAccessibleName(text);
-        button->setColors(face, Qt::white);
         button->setAutoDefault(false);
+        setSolidFace(button, face, Qt::white);
         return button;
     };
-    ColorButton* answer =
+    QPushButton* answer =
         colouredButton(QStringLiteral("answer"), translate(QStringLiteral("Answer")), kAnswerFace);
-    ColorButton* decline = colouredButton(QStringLiteral("decline"),
+    QPushButton* decline = colouredButton(QStringLiteral("decline"),
                                           translate(QStringLiteral("Decline")), kDeclineFace);
     auto* transfer = new QPushButton(translate(QStringLiteral("Transfer")), this);
     transfer->setObjectName(QStringLiteral("transfer"));

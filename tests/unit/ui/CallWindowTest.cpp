@@ -9,13 +9,17 @@
 #include "ui/CallHistoryView.h"
 #include "ui/Desktop.h"
 #include "ui/MainWindow.h"
+#include "ui/WidgetTranslation.h"
 
 #include "../QtPrinters.h"
 
+#include <QLayout>
 #include <QPushButton>
+
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pjsua-lib/pjsua.h>
 
 #include <gtest/gtest.h>
 
@@ -183,4 +187,31 @@ TEST_F(CallWindowTest, GoesAndComesWithTheMainWindow) {
     EXPECT_FALSE(window->isVisible());
     window->showWindow(true);
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(CallWindowTest, ItsButtonsFitTheFirstStartWidthInPortuguese) {
+    loadInterfaceTranslation(); // the program's own pack: the longest texts it ships
+    CallWindow translated(*desktop);
+    const auto show = [&](const char* name, bool shown) {
+        translated.findChild<QPushButton*>(QString::fromLatin1(name))->setVisible(shown);
+    };
+    // Every state a call shows its buttons in.
+    for (int state = PJSIP_INV_STATE_CALLING; state <= PJSIP_INV_STATE_DISCONNECTED; ++state) {
+        for (const bool incoming : {false, true}) {
+            CallView call;
+            call.state = state;
+            call.incoming = incoming;
+            const CallButtons shown = callButtons(true, call);
+            show("call", shown.call);
+            show("hold", shown.hold);
+            show("transfer", shown.transfer);
+            show("conference", shown.conference);
+            show("end", shown.end);
+            translated.layout()->invalidate();
+            translated.layout()->activate();
+            EXPECT_LE(translated.minimumSizeHint().width(), main->callWindowRect().width())
+                << state << " " << incoming;
+        }
+    }
+    freeInterfaceTranslation();
 }
