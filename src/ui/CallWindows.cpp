@@ -24,21 +24,23 @@ void CallWindows::createWindows() {
 
 void CallWindows::destroyWindows(bool now) {
     tallux::closeTransferDialog(m_desktop);
-    QList<QWidget*> windows;
-    for (int callId : std::as_const(m_desktop.incomingCalls))
-        windows << m_desktop.incomingWindows.value(callId);
     m_desktop.incomingCalls.clear();
-    m_desktop.incomingWindows.clear();
-    windows << m_desktop.callWindow;
-    m_desktop.callWindow = nullptr;
-    for (QWidget* window : windows) {
+    QList<QPointer<QWidget>> windows;
+    for (const QPointer<IncomingCallWindow>& window : std::as_const(m_desktop.incomingWindows))
+        windows << window.data();
+    windows << m_desktop.callWindow.data();
+    for (const QPointer<QWidget>& window : std::as_const(windows)) {
         if (!window)
             continue;
-        if (now)
-            delete window;
-        else
-            window->deleteLater();
+        if (now) {
+            delete window.data();
+        } else {
+            window->hide();
+            window->deleteLater(); // a window that outlives the event loop goes at once below
+        }
     }
+    if (now)
+        m_desktop.incomingWindows.clear();
 }
 
 void CallWindows::callTabsChanged() {

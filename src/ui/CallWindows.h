@@ -14,8 +14,8 @@ public:
 
     // The call window, hidden, once the main window is placed.
     void createWindows();
-    // The call window and the incoming-call windows go (at once, or once
-    // control returns to the event loop).
+    // The call window and the incoming-call windows go: at once, or when
+    // control returns to the event loop (at once later if it never does).
     void destroyWindows(bool now);
 
     void callTabsChanged() override;

@@ -11,6 +11,9 @@
 //   CommandProcessor the command line and links, interpreted
 //   DialPadLevels   the speaker and microphone levels and mutes
 //   MainWindow      the main window
+//   CallWindow      the call tabs with their history and call buttons
+//   IncomingCallWindow one small window per ringing incoming call
+//   TransferDialog  the number a call is transferred, invited or forwarded to
 //   MessageBoxes    the program's message boxes, always plain text
 #include "ui/CommandProcessor.h"
 #include "ui/MainWindow.h"

@@ -77,6 +77,23 @@ TEST_F(WindowsTest, DeclineRefusesBusyAndTheSameInviteAgainGets487) {
     })) << historyText().toStdString();
 }
 
+TEST_F(WindowsTest, TransferForwardsTheRingingCallToTheNumberTyped) {
+    startProgram();
+    SippPeer peer(QStringLiteral("caller_invite.xml"), kCallerPort, toProgram(),
+                  caller(QStringLiteral("bob"), QStringLiteral("302")));
+    ASSERT_TRUE(processUntil([] { return incomingWindows().size() == 1; }));
+    click(incomingWindows().front(), "transfer");
+    TransferDialog* dialog = nullptr;
+    ASSERT_TRUE(processUntil([&] { return (dialog = transferDialog()) != nullptr; }));
+    EXPECT_EQ(dialog->windowTitle(), translate(QStringLiteral("Call Transfer")));
+    QTest::keyClicks(dialog->numberBox(), QStringLiteral("300@127.0.0.1"));
+    click(dialog, "ok");
+    EXPECT_TRUE(finished(peer)) << peer.output().toStdString();
+    EXPECT_TRUE(peer.messages().contains(QStringLiteral("Contact: <sip:300@127.0.0.1>")))
+        << peer.messages().toStdString();
+    EXPECT_TRUE(processUntil([] { return incomingWindows().empty() && !transferDialog(); }));
+}
+
 TEST_F(WindowsTest, ClosingTheWindowDeclinesOnlyWithNoIgnoreCall) {
     for (const bool noIgnoreCall : {true, false}) {
         SCOPED_TRACE(noIgnoreCall ? "noIgnoreCall" : "ignore");
