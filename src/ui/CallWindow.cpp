@@ -88,9 +88,7 @@ CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
     buildControls();
     connect(&Theme::instance(), &Theme::darkChanged, this, [this] { refresh(); });
     // No call yet: the call buttons wait (their icons load with the first call).
-    for (QWidget* button : {static_cast<QWidget*>(m_call), static_cast<QWidget*>(m_hold),
-                            static_cast<QWidget*>(m_transfer), static_cast<QWidget*>(m_conference),
-                            static_cast<QWidget*>(m_end)})
+    for (QPushButton* button : {m_call, m_hold, m_transfer, m_conference, m_end})
         button->hide();
     m_lastCall->setEnabled(false);
     m_closeAll->setEnabled(false);
@@ -147,9 +145,7 @@ void CallWindow::buildControls() {
     buttons->addWidget(m_lastCall);
     buttons->addWidget(m_closeAll);
     buttons->addStretch(1);
-    for (QWidget* button : {static_cast<QWidget*>(m_call), static_cast<QWidget*>(m_hold),
-                            static_cast<QWidget*>(m_transfer), static_cast<QWidget*>(m_conference),
-                            static_cast<QWidget*>(m_end)})
+    for (QPushButton* button : {m_call, m_hold, m_transfer, m_conference, m_end})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
