@@ -95,8 +95,11 @@ public:
     const std::vector<std::unique_ptr<Contact>>& contacts() const { return m_contacts; }
     QString contactsFilePath() const;
 
-private:
+    // The contacts in the contact list's row order (the order they were
+    // added while no list shows them).
     std::vector<Contact*> rows() const;
+
+private:
     Contact& append(const Contact& source);
     bool mergeFields(Contact& existing, const Contact& values, quint32 fields);
     void dropPresence(Contact& contact);

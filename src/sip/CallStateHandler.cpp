@@ -107,6 +107,7 @@ CallTab* tabForReport(const CallInfo& info, const CallSnapshot& data, const Pars
     tab->callId = info.id;
     tab->sipCallId = info.callId;
     tab->incoming = info.incoming();
+    tab->connected = false;
     tab->state = info.mediaStatus;
     return tab;
 }
@@ -200,6 +201,8 @@ void onCallState(const CallReport& report) {
     updateRingback(info);
 
     CallTab* tab = tabForReport(info, data, remote);
+    if (tab && confirmed)
+        tab->connected = true;
     if (tab)
         showInCallWindow(*tab, info, data);
     if (confirmed && !store.singleMode && store.AC)

@@ -7,6 +7,17 @@
 
 namespace tallux {
 
+namespace {
+
+// The locale's time with its seconds and without a time zone.
+QString timeWithSeconds(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(u't');
+    return format.trimmed();
+}
+
+} // namespace
+
 CallTab* CallTabs::find(const QString& number) {
     for (CallTab& tab : m_tabs)
         if (tab.number == number)
@@ -77,7 +88,7 @@ void CallTabs::addStatusLine(CallTab& tab, const QString& text, const QDateTime&
     tab.lastStatusTime = time;
     const QLocale locale;
     const QString stamp = time.date() == QDate::currentDate()
-                              ? locale.toString(time.time(), QLocale::LongFormat)
+                              ? locale.toString(time.time(), timeWithSeconds(locale))
                               : locale.toString(time, QLocale::ShortFormat);
     tab.history << QStringLiteral("[%1]  %2").arg(stamp, text);
 }

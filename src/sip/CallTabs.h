@@ -27,6 +27,7 @@ struct CallTab {
     QString sipCallId;
     int state = 0; // last media status; kTabEnded once the call ended
     bool incoming = false;
+    bool connected = false; // the tab's call was confirmed (an ended one was not missed)
 };
 
 class CallTabs {

@@ -139,6 +139,7 @@ int makeCall(const QString& number, bool withVideo, int* statusOut, CallData* da
             tab->sipCallId = QString::fromUtf8(info.call_id.ptr, int(info.call_id.slen));
             tab->state = 0;
             tab->incoming = false;
+            tab->connected = false;
             callUi().recordCall(formatUri(remote), tab->name, CallType::Outgoing, tab->sipCallId);
         }
     }

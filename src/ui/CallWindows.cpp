@@ -7,13 +7,18 @@
 #include "devices/Headset.h"
 #include "devices/SoundDevice.h"
 #include "devices/Sounds.h"
+#include "sip/Accounts.h"
 #include "sip/CallEvents.h"
 #include "sip/CallRecording.h"
 #include "sip/EngineEvents.h"
+#include "sip/StatusIcons.h"
+#include "ui/CallWindow.h"
 #include "ui/Desktop.h"
 #include "ui/DialPad.h"
+#include "ui/IncomingCallWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/TestSeams.h"
+#include "ui/TransferDialog.h"
 
 namespace tallux {
 
@@ -24,29 +29,62 @@ void postPlaybackDone() {
 }
 } // namespace
 
+void CallWindows::createWindows() {
+    if (!m_desktop.callWindow)
+        m_desktop.callWindow = new CallWindow(m_desktop);
+}
+
+void CallWindows::destroyWindows(bool now) {
+    tallux::closeTransferDialog(m_desktop);
+    m_desktop.incomingCalls.clear();
+    QList<QPointer<QWidget>> windows;
+    for (const QPointer<IncomingCallWindow>& window : std::as_const(m_desktop.incomingWindows))
+        windows << window.data();
+    windows << m_desktop.callWindow.data();
+    for (const QPointer<QWidget>& window : std::as_const(windows)) {
+        if (!window)
+            continue;
+        if (now) {
+            delete window.data();
+        } else {
+            window->hide();
+            window->deleteLater(); // a window that outlives the event loop goes at once below
+        }
+    }
+    if (now)
+        m_desktop.incomingWindows.clear();
+}
+
 void CallWindows::callTabsChanged() {
-    // The call window comes with the call window issue; the tabs live in callTabs().
+    if (m_desktop.callWindow)
+        m_desktop.callWindow->refresh();
     // The dial pad's call buttons follow the current call.
     if (DialPad* pad = dialPadOf(m_desktop))
         pad->scheduleCallButtons();
 }
 
-void CallWindows::showCallWindow(bool) {
-    // The call window comes with the call window issue.
+void CallWindows::showCallWindow(bool foreground) {
+    if (m_desktop.callWindow)
+        m_desktop.callWindow->showWindow(foreground);
 }
 
 void CallWindows::closeTransferDialog() {
-    // The transfer dialog comes with the call window issue.
+    closeTransferDialogOfCurrentCall(m_desktop);
 }
 
-void CallWindows::openIncomingWindow(int callId, const QString& name, const QString&, bool) {
-    if (!m_desktop.incomingCalls.contains(callId))
-        m_desktop.incomingCalls << callId;
+void CallWindows::openIncomingWindow(int callId, const QString& name, const QString& number, bool) {
+    openIncomingCallWindow(m_desktop, callId, name, number);
     appendTestRecord(QStringLiteral("incoming: ") + name);
 }
 
 void CallWindows::closeIncomingWindow(int callId) {
-    m_desktop.incomingCalls.removeAll(callId);
+    if (!closeIncomingCallWindow(m_desktop, callId))
+        return;
+    closeForwardDialog(m_desktop, callId);
+    // The line shows the account's state again, unless a call is connected.
+    setStatus({}, kIconNeutral, false);
+    if (m_desktop.incomingCalls.isEmpty())
+        stopRingTone();
 }
 
 int CallWindows::incomingWindowCount() const {

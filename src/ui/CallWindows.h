@@ -12,6 +12,12 @@ class CallWindows final : public CallUi {
 public:
     explicit CallWindows(Desktop& desktop) : m_desktop(desktop) {}
 
+    // The call window, hidden, once the main window is placed.
+    void createWindows();
+    // The call window and the incoming-call windows go: at once, or when
+    // control returns to the event loop (at once later if it never does).
+    void destroyWindows(bool now);
+
     void callTabsChanged() override;
     void showCallWindow(bool foreground) override;
     void closeTransferDialog() override;

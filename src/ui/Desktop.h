@@ -5,6 +5,7 @@
 #include "ui/CommandProcessor.h"
 #include "ui/DialPadLevels.h"
 
+#include <QHash>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,9 +16,12 @@
 namespace tallux {
 
 class CallLog;
+class CallWindow;
 class ContactsStore;
+class IncomingCallWindow;
 class MainWindow;
 class SettingsStore;
+class TransferDialog;
 class UpdateChecker;
 
 struct Desktop {
@@ -29,7 +33,10 @@ struct Desktop {
     DialPadLevels levels;
     std::unique_ptr<CallLog> callLog;
     std::unique_ptr<ContactsStore> contacts;
-    QList<int> incomingCalls; // calls whose incoming-call window is open
+    QList<int> incomingCalls; // calls whose incoming-call window is open, in order of opening
+    QHash<int, QPointer<IncomingCallWindow>> incomingWindows; // their windows
+    QPointer<CallWindow> callWindow;                          // created hidden with the main window
+    QPointer<TransferDialog> transferDialog;                  // at most one at a time
     UpdateChecker* updates = nullptr;
     // The exit order (the application object's shutdown).
     std::function<void()> onCloseRequested;

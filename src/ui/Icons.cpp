@@ -52,6 +52,13 @@ constexpr IconName kIcons[] = {
     {kIconMicrophoneMuted, "microphone-muted"},
     {kIconHoldButton, "hold-button"},
     {kIconTransferButton, "transfer"},
+    {kIconTabUnread, "tab-unread"},
+    {kIconTabMissed, "tab-missed"},
+    {kIconRemoteHold, "remote-hold"},
+    {kIconRemoteHoldConference, "remote-hold-conference"},
+    {kIconConference, "conference"},
+    {kIconConferenceEncrypted, "conference-encrypted"},
+    {kIconTransfer, "transfer"},
 };
 
 } // namespace

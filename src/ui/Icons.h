@@ -22,6 +22,14 @@ inline constexpr int kIconMicrophone = 223;
 inline constexpr int kIconMicrophoneMuted = 224;
 inline constexpr int kIconHoldButton = 225;
 inline constexpr int kIconTransferButton = 226;
+// The call window's tabs and buttons.
+inline constexpr int kIconTabUnread = 1200;
+inline constexpr int kIconTabMissed = 1201;
+inline constexpr int kIconRemoteHold = 1202;
+inline constexpr int kIconRemoteHoldConference = 1203;
+inline constexpr int kIconConference = 1204;
+inline constexpr int kIconConferenceEncrypted = 1205;
+inline constexpr int kIconTransfer = 1206;
 
 // The icon with this number; a null icon for a number without one.
 QIcon programIcon(int number);

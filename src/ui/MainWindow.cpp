@@ -5,9 +5,11 @@
 #include "platform/IdleTime.h"
 #include "sip/IdleDetection.h"
 #include "ui/AnchoredResizing.h"
+#include "ui/CallWindow.h"
 #include "ui/Desktop.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/IncomingCallWindow.h"
 #include "ui/StatusBar.h"
 #include "ui/TestSeams.h"
 #include "ui/Theme.h"
@@ -238,6 +240,7 @@ void MainWindow::showFromTray(bool fromTray) {
         hide();
         return;
     }
+    const bool away = !isVisible() || isMinimized();
     if (isMinimized())
         showNormal();
     else
@@ -247,6 +250,12 @@ void MainWindow::showFromTray(bool fromTray) {
     if (m_missedCalls) {
         selectTab(LogsTab);
         setMissedCalls(false);
+    }
+    if (away) {
+        // What came with the calls while the window was away shows now.
+        showIncomingCallWindows(m_desktop);
+        if (m_desktop.callWindow)
+            m_desktop.callWindow->followRestore(true);
     }
     focusCurrentTab();
 }
@@ -363,10 +372,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        // The call window goes and comes with the main window (it arrives
-        // with the call window itself).
-    }
+    if (event->type() != QEvent::WindowStateChange || !m_desktop.callWindow)
+        return;
+    // The call window goes and comes with the main window.
+    if (isMinimized())
+        m_desktop.callWindow->followMinimize();
+    else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)
+        m_desktop.callWindow->followRestore(false);
 }
 
 } // namespace tallux

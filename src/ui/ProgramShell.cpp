@@ -57,6 +57,7 @@ ProgramShell::~ProgramShell() {
     setActionShell(nullptr);
     setCallLog(nullptr);
     setContactsStore(nullptr);
+    m_callWindows->destroyWindows(true);
     delete m_desktop->window.data();
 }
 
@@ -120,6 +121,7 @@ bool ProgramShell::createMainWindow() {
                                                     QStringLiteral("Call Transfer"));
                                         })));
     desktop.window->place();
+    m_callWindows->createWindows();
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());
     setCallUi(m_callWindows.get());
@@ -177,6 +179,7 @@ void ProgramShell::destroyMainWindow() {
     QCoreApplication::sendPostedEvents();
     m_events.reset();
     setCallUi(nullptr);
+    m_callWindows->destroyWindows(false);
     if (m_desktop->window)
         m_desktop->window->deleteLater();
     freeInterfaceTranslation();

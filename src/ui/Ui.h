@@ -13,6 +13,9 @@
 //   DialPad         the main window's "Phone" page (DialPadRules, NumberHistory
 //                   and DialPadActions hold what it does without widgets)
 //   MainWindow      the main window
+//   CallWindow      the call tabs with their history and call buttons
+//   IncomingCallWindow one small window per ringing incoming call
+//   TransferDialog  the number a call is transferred, invited or forwarded to
 //   MessageBoxes    the program's message boxes, always plain text
 #include "ui/CommandProcessor.h"
 #include "ui/MainWindow.h"

@@ -6,7 +6,7 @@
 #include "engine/EngineFixture.h"
 #include "support/PjsuaPeer.h"
 #include "support/SoundServer.h"
-#include "support/Tones.h"
+#include "support/PeerMedia.h"
 
 #include "../../unit/QtPrinters.h"
 

@@ -2,8 +2,8 @@
 // conference and RFC 2833 digits, judged by what the peers logged and recorded.
 #include "CallFixture.h"
 #include "support/AudioFiles.h"
+#include "support/PeerMedia.h"
 #include "support/PjsuaPeer.h"
-#include "support/Tones.h"
 
 #include "../../unit/QtPrinters.h"
 
@@ -25,22 +25,6 @@ constexpr int kPortA = 15180;
 constexpr int kPortB = 15181;
 constexpr double kToneA = 600;
 constexpr double kToneB = 1400;
-
-// The SDP direction of each INVITE the peer received, in order.
-QStringList receivedInviteDirections(const QString& log) {
-    static const QRegularExpression invite(
-        QStringLiteral("RX \\d+ bytes Request msg INVITE/.*?--end msg--"),
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression direction(
-        QStringLiteral("^a=(sendrecv|sendonly|recvonly|inactive)\\s*$"),
-        QRegularExpression::MultilineOption);
-    QStringList directions;
-    for (auto it = invite.globalMatch(log); it.hasNext();) {
-        const auto m = direction.match(it.next().captured());
-        directions << (m.hasMatch() ? m.captured(1) : QStringLiteral("none"));
-    }
-    return directions;
-}
 
 bool mediaIs(int callId, pjsua_call_media_status status) {
     pjsua_call_info info;

@@ -1,10 +1,12 @@
 #pragma once
-// Tones for the pjsua peers and what they recorded: a looping tone file to
-// play, a WAV recording read back, and how much of each 100 ms block of it
-// is a given tone.
+// What pjsua peers sent and heard: tones for them to play, their recordings
+// read back and searched for a tone, and the hold directions of the
+// INVITEs in their logs.
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,22 @@ inline int blocksWithTone(const std::vector<double>& shares, size_t from = 0,
     for (size_t i = from; i < std::min(to, shares.size()); ++i)
         count += shares[i] > 0.25;
     return count;
+}
+
+// The SDP direction of each INVITE the peer received, in order.
+inline QStringList receivedInviteDirections(const QString& log) {
+    static const QRegularExpression invite(
+        QStringLiteral("RX \\d+ bytes Request msg INVITE/.*?--end msg--"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression direction(
+        QStringLiteral("^a=(sendrecv|sendonly|recvonly|inactive)\\s*$"),
+        QRegularExpression::MultilineOption);
+    QStringList directions;
+    for (auto it = invite.globalMatch(log); it.hasNext();) {
+        const auto m = direction.match(it.next().captured());
+        directions << (m.hasMatch() ? m.captured(1) : QStringLiteral("none"));
+    }
+    return directions;
 }
 
 } // namespace tallux::testing

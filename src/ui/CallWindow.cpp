@@ -1,0 +1,511 @@
+#include "ui/CallWindow.h"
+
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "sip/CallOperations.h"
+#include "sip/CallTabs.h"
+#include "sip/StatusIcons.h"
+#include "ui/CallHistoryView.h"
+#include "ui/Desktop.h"
+#include "ui/Icons.h"
+#include "ui/MainWindow.h"
+#include "ui/SolidButton.h"
+#include "ui/Theme.h"
+#include "ui/TransferDialog.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QWindow>
+
+namespace tallux {
+
+namespace {
+
+const QColor kCallFace(76, 217, 100);
+const QColor kEndFace(255, 59, 48);
+constexpr int kHoldIconSize = 20;
+constexpr int kTabIconSize = 16;
+constexpr int kMargin = 4;
+
+// Peers' names go into tab and menu texts, where "&" marks a shortcut.
+QString literal(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+QString tabTitle(const CallTab& tab) {
+    return tab.name.isEmpty() ? tab.number : tab.name;
+}
+
+int iconNumber(TabIcon icon) {
+    switch (icon) {
+    case TabIcon::Unread:
+        return kIconTabUnread;
+    case TabIcon::Missed:
+        return kIconTabMissed;
+    case TabIcon::Incoming:
+        return kIconIncomingCall;
+    case TabIcon::Outgoing:
+        return kIconOutgoingCall;
+    case TabIcon::Held:
+        return kIconHold;
+    case TabIcon::RemoteHeld:
+        return kIconRemoteHold;
+    case TabIcon::RemoteHeldConference:
+        return kIconRemoteHoldConference;
+    case TabIcon::Connected:
+        return kIconConnected;
+    case TabIcon::ConnectedEncrypted:
+        return kIconConnectedEncrypted;
+    case TabIcon::Conference:
+        return kIconConference;
+    case TabIcon::ConferenceEncrypted:
+        return kIconConferenceEncrypted;
+    case TabIcon::None:
+        break;
+    }
+    return 0;
+}
+
+QPushButton* textButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_desktop(desktop) {
+    setObjectName(QStringLiteral("callWindow"));
+    setWindowTitle(translate(QStringLiteral("Calls")));
+    buildControls();
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { refresh(); });
+    // No call yet: the call buttons wait (their icons load with the first call).
+    for (QPushButton* button : {m_call, m_hold, m_transfer, m_conference, m_end})
+        button->hide();
+    m_lastCall->setEnabled(false);
+    m_closeAll->setEnabled(false);
+}
+
+void CallWindow::buildControls() {
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("callTabs"));
+    m_tabs->setAccessibleName(translate(QStringLiteral("Calls")));
+    m_tabs->setTabsClosable(true);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setElideMode(Qt::ElideRight);
+    m_tabs->setIconSize(QSize(kTabIconSize, kTabIconSize));
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tabs->installEventFilter(this);
+    connect(m_tabs, &QTabBar::currentChanged, this, &CallWindow::tabSelected);
+    connect(m_tabs, &QTabBar::tabCloseRequested, this,
+            [this](int index) { closeTab(index, false); });
+    connect(m_tabs, &QWidget::customContextMenuRequested, this, &CallWindow::openTabMenu);
+
+    m_history = new CallHistoryView(this);
+    m_history->setObjectName(QStringLiteral("history"));
+    m_history->setAccessibleName(translate(QStringLiteral("History")));
+    m_history->setTabChangesFocus(true);
+
+    m_lastCall =
+        textButton(QStringLiteral("lastCall"), translate(QStringLiteral("Last Call")), this);
+    m_closeAll =
+        textButton(QStringLiteral("closeAll"), translate(QStringLiteral("Close All")), this);
+    m_call = textButton(QStringLiteral("call"), translate(QStringLiteral("Answer")), this);
+    setSolidFace(m_call, kCallFace, Qt::white);
+    m_hold = textButton(QStringLiteral("hold"), QString(), this);
+    m_hold->setCheckable(true);
+    m_hold->setAccessibleName(translate(QStringLiteral("Hold")));
+    m_hold->setToolTip(translate(QStringLiteral("Hold")));
+    m_hold->setIconSize(QSize(kHoldIconSize, kHoldIconSize));
+    m_transfer =
+        textButton(QStringLiteral("transfer"), translate(QStringLiteral("Transfer")), this);
+    m_conference =
+        textButton(QStringLiteral("conference"), translate(QStringLiteral("Conference")), this);
+    m_end = textButton(QStringLiteral("end"), translate(QStringLiteral("End")), this);
+    setSolidFace(m_end, kEndFace, Qt::white);
+
+    connect(m_lastCall, &QPushButton::clicked, this, &CallWindow::selectLastCall);
+    connect(m_closeAll, &QPushButton::clicked, this, &CallWindow::closeTabsWithoutCall);
+    connect(m_call, &QPushButton::clicked, this, &CallWindow::callClicked);
+    connect(m_hold, &QPushButton::clicked, this, [] { toggleHold(); });
+    connect(m_transfer, &QPushButton::clicked, this, &CallWindow::transferClicked);
+    connect(m_conference, &QPushButton::clicked, this, &CallWindow::conferenceClicked);
+    connect(m_end, &QPushButton::clicked, this, &CallWindow::endClicked);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_lastCall);
+    buttons->addWidget(m_closeAll);
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_call, m_hold, m_transfer, m_conference, m_end})
+        buttons->addWidget(button);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_history, 1);
+    layout->addLayout(buttons);
+    QWidget::setTabOrder(m_tabs, m_history);
+    // The keyboard starts at the tabs when the window first comes forward.
+    m_tabs->setFocus();
+}
+
+// --- the tabs ---
+
+void CallWindow::refresh() {
+    syncTabs();
+    refreshCurrentTab();
+}
+
+void CallWindow::syncTabs() {
+    CallTabs& tabs = callTabs();
+    QStringList keys;
+    for (int i = 0; i < tabs.count(); ++i)
+        keys << tabs.at(i).number;
+    m_syncing = true;
+    if (keys != m_keys) {
+        while (m_tabs->count() > 0)
+            m_tabs->removeTab(0);
+        for (int i = 0; i < tabs.count(); ++i)
+            m_tabs->addTab(QString());
+        m_keys = keys;
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            it = keys.contains(it.key()) ? std::next(it) : m_seen.erase(it);
+    }
+    const int current = tabs.currentIndex();
+    if (current >= 0)
+        m_seen[tabs.at(current).number] = int(tabs.at(current).history.size());
+    for (int i = 0; i < tabs.count(); ++i) {
+        const CallTab& tab = tabs.at(i);
+        const std::optional<CallView> call =
+            tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
+        const bool unread = i != current && tab.history.size() > m_seen.value(tab.number);
+        const TabIcon icon = tabIcon(tab, call, unread);
+        m_tabs->setTabText(i, literal(tabTitle(tab)));
+        m_tabs->setTabToolTip(i, tab.number);
+        m_tabs->setTabIcon(i, programIcon(iconNumber(icon)));
+        m_tabs->setTabData(i, int(icon));
+        m_tabs->setTabTextColor(i, unread ? palette().color(QPalette::Link) : QColor());
+    }
+    if (current >= 0)
+        m_tabs->setCurrentIndex(current);
+    m_syncing = false;
+}
+
+TabIcon CallWindow::tabIconAt(int index) const {
+    return TabIcon(m_tabs->tabData(index).toInt());
+}
+
+void CallWindow::refreshCurrentTab() {
+    const CallTab* tab = callTabs().current();
+    const int callId = tab ? tab->callId : -1;
+    const std::optional<CallView> call = callId >= 0 ? callView(callId) : std::optional<CallView>();
+    const QString key = tab ? tab->number : QString();
+    if (key != m_shownKey || callId != m_shownCallId) {
+        // Another call is current now: what was open for the last one goes.
+        m_shownKey = key;
+        m_shownCallId = callId;
+        cancelMenus();
+        closeTransferDialogOfCurrentCall(m_desktop);
+    }
+    setWindowTitle(tab ? tabTitle(*tab) : translate(QStringLiteral("Calls")));
+
+    const CallButtons buttons = callButtons(tab != nullptr, call);
+    m_call->setText(buttons.answer ? translate(QStringLiteral("Answer"))
+                                   : translate(QStringLiteral("Call")));
+    m_call->setAccessibleName(m_call->text());
+    m_call->setVisible(buttons.call);
+    m_end->setVisible(buttons.end);
+    m_hold->setVisible(buttons.hold);
+    m_hold->setChecked(buttons.holdChecked);
+    m_hold->setIcon(programIcon(kIconHold));
+    m_transfer->setVisible(buttons.transfer);
+    m_conference->setVisible(buttons.conference);
+    m_lastCall->setEnabled(tab != nullptr);
+    m_closeAll->setEnabled(tab != nullptr);
+
+    if (tab)
+        m_history->showLines(tab->number, tab->history);
+    else
+        m_history->clearLines();
+}
+
+void CallWindow::tabSelected(int index) {
+    if (m_syncing || index < 0)
+        return;
+    callTabs().select(index);
+    refresh();
+    // A held call that becomes current is resumed (the others are held).
+    if (m_hold->isVisible() && m_hold->isChecked())
+        toggleHold();
+}
+
+bool CallWindow::closeTab(int index, bool onlyWithoutCall) {
+    CallTabs& tabs = callTabs();
+    if (index < 0 || index >= tabs.count())
+        return false;
+    const QString key = tabs.at(index).number;
+    if (const int callId = tabs.at(index).callId; callId >= 0) {
+        if (onlyWithoutCall)
+            return false;
+        hangupCall(callId);
+    }
+    // Hanging up refreshed the window: the tab is found again by its key.
+    for (int i = 0; i < tabs.count(); ++i) {
+        if (tabs.at(i).number == key) {
+            tabs.remove(i);
+            refresh();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CallWindow::closeTabsWithoutCall() {
+    for (int i = callTabs().count() - 1; i >= 0; --i)
+        closeTab(i, true);
+}
+
+void CallWindow::selectLastCall() {
+    const int last = lastTabWithCall(callTabs());
+    if (last < 0)
+        return;
+    callTabs().select(last);
+    refresh();
+}
+
+// --- buttons and menus ---
+
+void CallWindow::callClicked() {
+    const CallTab* tab = callTabs().current();
+    if (!tab)
+        return;
+    if (tab->callId >= 0)
+        answerCall(tab->callId, 0);
+    else
+        callFromTab(false);
+}
+
+void CallWindow::endClicked() {
+    if (const CallTab* tab = callTabs().current(); tab && tab->callId >= 0)
+        endCall(tab->callId);
+}
+
+void CallWindow::transferClicked() {
+    const SettingsStore& store = settingsStore();
+    if (store.enableFeatureCodeAT && !store.featureCodeAT.isEmpty()) {
+        openTransferDialog(m_desktop, TransferMode::Blind);
+        return;
+    }
+    const int callId = currentCallId();
+    if (const std::optional<CallView> current = callView(callId))
+        openMenu(transferMenu(*current, otherCallViews(callId)), m_transfer,
+                 QStringLiteral("transferMenu"));
+}
+
+void CallWindow::conferenceClicked() {
+    const CallTab* tab = callTabs().current();
+    const int callId = currentCallId();
+    if (const std::optional<CallView> current = callView(callId); current && tab)
+        openMenu(conferenceMenu(*current, otherCallViews(callId), tabTitle(*tab)), m_conference,
+                 QStringLiteral("conferenceMenu"));
+}
+
+void CallWindow::openMenu(const std::vector<CallMenuItem>& items, QWidget* button,
+                          const QString& name) {
+    cancelMenus();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu, items);
+    m_menu = menu;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void CallWindow::fillMenu(QMenu& menu, const std::vector<CallMenuItem>& items) {
+    for (const CallMenuItem& item : items) {
+        if (item.command == CallCommand::None) {
+            QMenu* submenu = menu.addMenu(literal(item.text));
+            submenu->setEnabled(item.enabled);
+            fillMenu(*submenu, item.children);
+            continue;
+        }
+        QAction* action = menu.addAction(literal(item.text));
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command, callId = item.callId] {
+                    runMenuCommand(command, callId);
+                });
+    }
+}
+
+void CallWindow::runMenuCommand(CallCommand command, int callId) {
+    switch (command) {
+    case CallCommand::BlindTransfer:
+        openTransferDialog(m_desktop, TransferMode::Blind);
+        break;
+    case CallCommand::AttendedTransfer:
+        openTransferDialog(m_desktop, TransferMode::Attended);
+        break;
+    case CallCommand::TransferToCall:
+        transferToCall(currentCallId(), callId);
+        break;
+    case CallCommand::Add:
+        openTransferDialog(m_desktop, TransferMode::InviteToConference);
+        break;
+    case CallCommand::MergeCall:
+        mergeCall(callId);
+        break;
+    case CallCommand::MergeAll:
+        mergeAll();
+        break;
+    case CallCommand::Separate:
+        separateCall();
+        break;
+    case CallCommand::SeparateAll:
+        separateAll();
+        break;
+    case CallCommand::Disconnect:
+        disconnectFromConference();
+        break;
+    case CallCommand::None:
+        break;
+    }
+}
+
+void CallWindow::openTabMenu(const QPoint& position) {
+    cancelMenus();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("tabMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(translate(QStringLiteral("Last Call")), this, &CallWindow::selectLastCall);
+    menu->addAction(translate(QStringLiteral("Close All")), this,
+                    &CallWindow::closeTabsWithoutCall);
+    m_menu = menu;
+    menu->popup(m_tabs->mapToGlobal(position));
+}
+
+void CallWindow::cancelMenus() {
+    if (m_menu)
+        m_menu->close();
+}
+
+// --- showing, closing, placement ---
+
+void CallWindow::showWindow(bool foreground) {
+    if (!m_placed && m_desktop.window) {
+        const QRect place = m_desktop.window->callWindowRect();
+        if (place.isValid()) {
+            resize(place.size());
+            move(place.topLeft());
+        }
+        m_placed = true;
+    }
+    if (!isVisible()) {
+        const bool mainOnScreen =
+            m_desktop.window && m_desktop.window->isVisible() && !m_desktop.window->isMinimized();
+        if (!foreground && !mainOnScreen)
+            return; // it comes with the main window
+        setAttribute(Qt::WA_ShowWithoutActivating, !foreground);
+        if (QWindow* handle = windowHandle())
+            handle->setProperty("_q_showWithoutActivating", !foreground);
+        show();
+    } else if (foreground && isMinimized()) {
+        showNormal();
+    }
+    m_hiddenWithMain = false;
+    if (foreground) {
+        raise();
+        activateWindow();
+    }
+}
+
+void CallWindow::followMinimize() {
+    if (settingsStore().singleMode || !isVisible())
+        return;
+    m_hiddenWithMain = true;
+    hide();
+}
+
+void CallWindow::followRestore(bool fromTray) {
+    if (settingsStore().singleMode || isVisible())
+        return;
+    const bool wanted =
+        fromTray ? lastTabWithCall(callTabs()) >= 0 || m_hiddenWithMain : callTabs().count() > 0;
+    if (wanted)
+        showWindow(false);
+}
+
+void CallWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    CallTabs& tabs = callTabs();
+    const WindowClose action = windowCloseAction(tabs);
+    switch (action.kind) {
+    case WindowClose::Kind::EndCall:
+        endCall(tabs.at(action.index).callId);
+        break;
+    case WindowClose::Kind::SelectTab:
+        tabs.select(action.index);
+        refresh();
+        break;
+    case WindowClose::Kind::Hide:
+        hangupAll(false);
+        hide();
+        m_desktop.raiseWindow();
+        break;
+    }
+}
+
+void CallWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CallWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabs && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::MiddleButton) {
+            if (const int index = m_tabs->tabAt(mouse->position().toPoint()); index >= 0)
+                closeTab(index, false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CallWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    storePlacement();
+}
+
+void CallWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    storePlacement();
+}
+
+void CallWindow::storePlacement() {
+    if (!m_placed || !isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    SettingsStore& store = settingsStore();
+    const QRect place(x(), y(), width(), height());
+    if (place == QRect(store.messagesX, store.messagesY, store.messagesW, store.messagesH))
+        return;
+    store.messagesX = place.x();
+    store.messagesY = place.y();
+    store.messagesW = place.width();
+    store.messagesH = place.height();
+    if (m_desktop.window)
+        m_desktop.window->scheduleSettingsSave();
+}
+
+} // namespace tallux

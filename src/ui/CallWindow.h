@@ -1,0 +1,98 @@
+#pragma once
+// The call window: one closable tab per remote party (the call tabs of
+// callTabs()), the current tab's history and its call buttons (Last Call,
+// Close All, Call or Answer, Hold, Transfer, Conference, End) with the
+// transfer and conference menus. Created hidden with the main window and
+// shown by the call handling; it follows the main window's minimise and
+// restore, and keeps its place in the settings. The rules it applies are
+// CallWindowRules. Window thread only.
+#include "ui/CallWindowRules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QMenu;
+class QPushButton;
+class QTabBar;
+
+namespace tallux {
+
+class CallHistoryView;
+struct Desktop;
+
+class CallWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CallWindow(Desktop& desktop, QWidget* parent = nullptr);
+
+    // The tabs (titles, icons, the current one), the buttons and the
+    // history follow callTabs().
+    void refresh();
+    // Shows the window at its place; `foreground` brings it forward and
+    // activates it. A call that only rings, or ended, shows it (behind the
+    // others) only while the main window is on screen.
+    void showWindow(bool foreground);
+    // Closes a tab, hanging up its call, unless `onlyWithoutCall` and it has one.
+    bool closeTab(int index, bool onlyWithoutCall);
+    // Close All: every tab without a call.
+    void closeTabsWithoutCall();
+    // Last Call: the last tab with a call becomes current.
+    void selectLastCall();
+    // Closes any open menu of the window.
+    void cancelMenus();
+
+    // The main window was minimised: this one goes too (and is to come back).
+    void followMinimize();
+    // The main window came back; from the tray this one comes with it when
+    // it has calls, else when it has tabs.
+    void followRestore(bool fromTray);
+
+    QTabBar* tabBar() const { return m_tabs; }
+    CallHistoryView* history() const { return m_history; }
+    // The icon a tab shows (tests read it).
+    TabIcon tabIconAt(int index) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void syncTabs();
+    void refreshCurrentTab();
+    void tabSelected(int index);
+    void callClicked();
+    void endClicked();
+    void transferClicked();
+    void conferenceClicked();
+    void openMenu(const std::vector<CallMenuItem>& items, QWidget* button, const QString& name);
+    void fillMenu(QMenu& menu, const std::vector<CallMenuItem>& items);
+    void runMenuCommand(CallCommand command, int callId);
+    void openTabMenu(const QPoint& position);
+    void storePlacement();
+
+    Desktop& m_desktop;
+    QTabBar* m_tabs = nullptr;
+    CallHistoryView* m_history = nullptr;
+    QPushButton* m_lastCall = nullptr;
+    QPushButton* m_closeAll = nullptr;
+    QPushButton* m_call = nullptr;
+    QPushButton* m_hold = nullptr;
+    QPushButton* m_transfer = nullptr;
+    QPushButton* m_conference = nullptr;
+    QPushButton* m_end = nullptr;
+    QPointer<QMenu> m_menu;
+    QStringList m_keys;         // the tab bar's tabs, by number key
+    QHash<QString, int> m_seen; // per tab: the history lines shown to the user
+    QString m_shownKey;         // the current tab and its call, as last shown
+    int m_shownCallId = -1;
+    bool m_syncing = false;
+    bool m_placed = false;
+    bool m_hiddenWithMain = false;
+};
+
+} // namespace tallux

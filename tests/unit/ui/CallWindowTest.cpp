@@ -1,0 +1,217 @@
+// The call window over the call tabs, without a running engine: tabs and
+// their unread marks follow the tabs' data, Close All and closing the window
+// keep what holds a call, the window's place is kept, and it goes and comes
+// with the main window.
+#include "ui/CallWindow.h"
+
+#include "app/SettingsStore.h"
+#include "sip/CallTabs.h"
+#include "ui/CallHistoryView.h"
+#include "ui/Desktop.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetTranslation.h"
+
+#include "../QtPrinters.h"
+
+#include <QLayout>
+#include <QPushButton>
+
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pjsua-lib/pjsua.h>
+
+#include <gtest/gtest.h>
+
+using namespace tallux;
+
+namespace {
+
+class CallWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<CallWindow> window;
+
+    void SetUp() override {
+        SettingsStore& store = settingsStore();
+        store = SettingsStore();
+        store.iniFilePath = folder.filePath(QStringLiteral("tallux.ini"));
+        callTabs().clear();
+        desktop = std::make_unique<Desktop>(store);
+        main = std::make_unique<MainWindow>(*desktop);
+        desktop->window = main.get();
+        main->setSettingsSaveDelay(50);
+        main->place();
+        main->show();
+        window = std::make_unique<CallWindow>(*desktop);
+        desktop->callWindow = window.get();
+    }
+    void TearDown() override { callTabs().clear(); }
+
+    // A tab for `number` holding `callId` (-1: none), with history lines.
+    static CallTab& addTab(const QString& number, int callId, const QStringList& lines = {},
+                           bool select = false) {
+        CallTab tab;
+        tab.number = number;
+        tab.name = number.toUpper();
+        tab.callId = callId;
+        tab.history = lines;
+        return callTabs().add(std::move(tab), select);
+    }
+    QStringList tabTexts() const {
+        QStringList texts;
+        for (int i = 0; i < window->tabBar()->count(); ++i)
+            texts << window->tabBar()->tabText(i);
+        return texts;
+    }
+    QPushButton* button(const char* name) const {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(CallWindowTest, TabsFollowTheCallTabsAndMarkLinesNotSeen) {
+    addTab(QStringLiteral("bob"), -1, {QStringLiteral("[1]  Call Ended")}, true);
+    addTab(QStringLiteral("carol"), -1, {QStringLiteral("[2]  Canceled")});
+    window->refresh();
+    EXPECT_EQ(tabTexts(), (QStringList{QStringLiteral("BOB"), QStringLiteral("CAROL")}));
+    EXPECT_EQ(window->tabBar()->currentIndex(), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("BOB"));
+    EXPECT_EQ(window->history()->document()->toPlainText(), QStringLiteral("[1]  Call Ended"));
+    EXPECT_EQ(window->tabIconAt(1), TabIcon::Unread) << "carol's line was never shown";
+    EXPECT_EQ(window->tabIconAt(0), TabIcon::None);
+    EXPECT_TRUE(button("call")->isVisibleTo(window.get())) << "a tab without a call offers Call";
+    EXPECT_FALSE(button("end")->isVisibleTo(window.get()));
+
+    // A person clicks carol's tab: her lines show and the mark goes.
+    QTest::mouseClick(window->tabBar(), Qt::LeftButton, {}, window->tabBar()->tabRect(1).center());
+    EXPECT_EQ(callTabs().currentIndex(), 1);
+    EXPECT_EQ(window->history()->document()->toPlainText(), QStringLiteral("[2]  Canceled"));
+    EXPECT_EQ(window->tabIconAt(1), TabIcon::None);
+
+    // A line for bob while carol is shown marks bob's tab.
+    CallTabs::addStatusLine(callTabs().at(0), QStringLiteral("Missed Call"));
+    window->refresh();
+    EXPECT_EQ(window->tabIconAt(0), TabIcon::Unread);
+    EXPECT_EQ(window->history()->document()->toPlainText(), QStringLiteral("[2]  Canceled"));
+
+    // A name with "&" shows as it is, not as a shortcut mark.
+    callTabs().at(0).name = QStringLiteral("Tom & Jerry");
+    window->refresh();
+    EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("Tom && Jerry"));
+}
+
+TEST_F(CallWindowTest, CloseAllKeepsTabsWithCallsAndMiddleClickClosesATab) {
+    addTab(QStringLiteral("a"), -1);
+    addTab(QStringLiteral("b"), 3);
+    addTab(QStringLiteral("c"), -1);
+    addTab(QStringLiteral("d"), 5, {}, true);
+    window->refresh();
+    QTest::mouseClick(button("closeAll"), Qt::LeftButton);
+    EXPECT_EQ(tabTexts(), (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
+
+    QTest::mouseClick(window->tabBar(), Qt::MiddleButton, {},
+                      window->tabBar()->tabRect(0).center());
+    EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("D"))) << "a close by hand takes any tab";
+    EXPECT_EQ(callTabs().count(), 1);
+}
+
+TEST_F(CallWindowTest, ClosingTheWindowKeepsItOpenWhileATabHoldsACall) {
+    addTab(QStringLiteral("a"), 4);
+    addTab(QStringLiteral("b"), -1, {}, true);
+    window->refresh();
+    window->showWindow(true);
+    ASSERT_TRUE(window->isVisible());
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(callTabs().currentIndex(), 0) << "the tab with the call comes forward";
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the current call is ended, the window stays";
+
+    callTabs().at(0).callId = -1;
+    window->refresh();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(callTabs().count(), 2) << "hiding keeps the tabs";
+}
+
+TEST_F(CallWindowTest, PlaceIsTheMainWindowsChoiceAndMovesAreKept) {
+    const QRect place = main->callWindowRect();
+    addTab(QStringLiteral("a"), -1, {}, true);
+    window->refresh();
+    window->showWindow(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->size(), place.size());
+
+    window->move(place.topLeft() + QPoint(30, 40));
+    window->resize(place.size() + QSize(20, 10));
+    QTest::qWait(20);
+    const SettingsStore& store = settingsStore();
+    EXPECT_EQ(QRect(store.messagesX, store.messagesY, store.messagesW, store.messagesH),
+              QRect(window->pos(), window->size()));
+    const int writes = main->settingsWrites();
+    QTest::qWait(300);
+    EXPECT_EQ(main->settingsWrites(), writes + 1);
+}
+
+TEST_F(CallWindowTest, GoesAndComesWithTheMainWindow) {
+    addTab(QStringLiteral("a"), -1, {}, true);
+    window->refresh();
+    window->showWindow(true);
+    main->showMinimized();
+    QTest::qWait(20);
+    EXPECT_FALSE(window->isVisible());
+    main->showNormal();
+    QTest::qWait(20);
+    EXPECT_TRUE(window->isVisible()) << "it has tabs";
+
+    // Hidden to the tray while the window was hidden: the tray's click
+    // brings it back only when it holds a call.
+    window->hide();
+    main->hide();
+    main->showFromTray(true);
+    EXPECT_FALSE(window->isVisible());
+    callTabs().at(0).callId = 2;
+    main->hide();
+    main->showFromTray(true);
+    EXPECT_TRUE(window->isVisible());
+
+    // A call that only rings does not bring it up while the main window is away.
+    window->hide();
+    main->hide();
+    window->showWindow(false);
+    EXPECT_FALSE(window->isVisible());
+    window->showWindow(true);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(CallWindowTest, ItsButtonsFitTheFirstStartWidthInPortuguese) {
+    loadInterfaceTranslation(); // the program's own pack: the longest texts it ships
+    CallWindow translated(*desktop);
+    const auto show = [&](const char* name, bool shown) {
+        translated.findChild<QPushButton*>(QString::fromLatin1(name))->setVisible(shown);
+    };
+    // Every state a call shows its buttons in.
+    for (int state = PJSIP_INV_STATE_CALLING; state <= PJSIP_INV_STATE_DISCONNECTED; ++state) {
+        for (const bool incoming : {false, true}) {
+            CallView call;
+            call.state = state;
+            call.incoming = incoming;
+            const CallButtons shown = callButtons(true, call);
+            show("call", shown.call);
+            show("hold", shown.hold);
+            show("transfer", shown.transfer);
+            show("conference", shown.conference);
+            show("end", shown.end);
+            translated.layout()->invalidate();
+            translated.layout()->activate();
+            EXPECT_LE(translated.minimumSizeHint().width(), main->callWindowRect().width())
+                << state << " " << incoming;
+        }
+    }
+    freeInterfaceTranslation();
+}
