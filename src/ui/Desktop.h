@@ -17,6 +17,7 @@ namespace tallux {
 class CallLog;
 class ContactsStore;
 class MainWindow;
+class PresenceLink;
 class SettingsStore;
 class UpdateChecker;
 
@@ -29,6 +30,8 @@ struct Desktop {
     DialPadLevels levels;
     std::unique_ptr<CallLog> callLog;
     std::unique_ptr<ContactsStore> contacts;
+    // SIP presence and the remote directory on the contacts; with the contacts.
+    std::unique_ptr<PresenceLink> presence;
     QList<int> incomingCalls; // calls whose incoming-call window is open
     UpdateChecker* updates = nullptr;
     // The exit order (the application object's shutdown).

@@ -15,6 +15,16 @@ inline constexpr int kIconTabCallLogMissed = 173;
 inline constexpr int kIconTabContacts = 174;
 inline constexpr int kIconMenu = 178;
 inline constexpr int kIconTrayMissedCalls = 180;
+inline constexpr int kIconSearch = 158;
+inline constexpr int kIconContact = 182;
+// Call log rows: this plus the call type code (0 outgoing, 1 incoming, 2
+// missed, 3 answered elsewhere).
+inline constexpr int kIconCallTypeFirst = 400;
+inline constexpr int kIconCallTypeCount = 4;
+// Contacts rows: this plus the presence icon index (0 the blink frame, 1 to 7
+// the states, 8 to 14 the starred forms).
+inline constexpr int kIconPresenceFirst = 420;
+inline constexpr int kIconPresenceCount = 15;
 
 // The icon with this number; a null icon for a number without one.
 QIcon programIcon(int number);
