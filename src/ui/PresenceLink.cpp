@@ -35,7 +35,8 @@ void PresenceLink::subscribePresence(const QString& number) {
 
 void PresenceLink::unsubscribePresence(const QString& number) {
     tallux::unsubscribePresence(number, [this](const QString& address) {
-        return m_store.findContactByNumber(address, true) != nullptr;
+        return m_store.findContactByNumber(address, true) != nullptr ||
+               (shortcutWatches && shortcutWatches(address));
     });
 }
 

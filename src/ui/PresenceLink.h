@@ -7,6 +7,7 @@
 #include "data/RemoteDirectory.h"
 #include "sip/PresenceUi.h"
 
+#include <functional>
 #include <memory>
 
 namespace tallux {
@@ -18,6 +19,11 @@ public:
     ~PresenceLink() override;
 
     RemoteDirectory& directory() { return *m_directory; }
+
+    // The busy-lamp shortcuts take the same states and keep the addresses they
+    // watch subscribed (empty until they exist).
+    std::function<void(const BuddyPresence&)> showShortcutPresence;
+    std::function<bool(const QString& address)> shortcutWatches;
 
     // Every contact with presence on is subscribed, in the store's order.
     void subscribeAll();

@@ -269,6 +269,16 @@ TEST_F(CallLogPageTest, EnterAndDoubleClickCallInSingleModeElseOpenTheTab) {
     EXPECT_EQ(calls.last(), QStringLiteral("call 100 Ann"));
 }
 
+TEST_F(CallLogPageTest, ColumnWidthsComeFromTheSettingsAndDraggedOnesAreKept) {
+    settingsStore().callsWidth2 = 200;
+    open();
+    EXPECT_EQ(page->list()->columnWidth(kCallLogTime), 200);
+    EXPECT_EQ(page->list()->columnWidth(kCallLogName), 160) << "the default without a setting";
+    page->list()->header()->resizeSection(kCallLogInfo, 180);
+    EXPECT_EQ(settingsStore().callsWidth4, 180);
+    EXPECT_EQ(settingsStore().callsWidth0, 0);
+}
+
 TEST(CallLogMenuTest, ItemsFollowTheSelection) {
     struct Case {
         int selected;
