@@ -160,12 +160,14 @@ TEST_F(RemoteDirectoryTest, TheReloadSendsTheNextSequenceNumber) {
     };
     settingsStore().usersDirectory = server.url(QStringLiteral("/d?list=all"));
     fetch(false);
-    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return answers == 2; }, 10000));
+    ASSERT_EQ(server.received.size(), 2);
     EXPECT_EQ(server.received[0].target, "/d?list=all&sequence=0");
     EXPECT_EQ(server.received[1].target, "/d?list=all&sequence=1");
     // A fresh start begins again at 0.
     fetch(false);
-    EXPECT_TRUE(server.received.last().target.endsWith("sequence=0"));
+    ASSERT_EQ(server.received.size(), 3);
+    EXPECT_EQ(server.received[2].target, "/d?list=all&sequence=0");
 }
 
 TEST_F(RemoteDirectoryTest, TheAccountValuesGoIntoTheAddress) {
