@@ -56,6 +56,7 @@ public:
     ContactsStore& operator=(const ContactsStore&) = delete;
 
     void setListHooks(ContactsListHooks* hooks) { m_list = hooks; }
+    ContactsListHooks* listHooks() const { return m_list; }
     void setPresence(ContactsPresence* presence) { m_presence = presence; }
 
     // Fills the list from Contacts.xml, or, when there is no such file, from

@@ -14,7 +14,11 @@
 //                 CallLogExchange.h (CSV and XML export, CSV import)
 // Contacts        Contact.h (record, normalizeContact), ContactsFile.h
 //                 (Contacts.xml), ContactsStore.h (list, merge, look-ups, list
-//                 and presence hooks), ContactsExchange.h (CSV reader, exports)
+//                 and presence hooks), ContactsExchange.h (CSV reader, exports),
+//                 ContactsXmlImport.h (XML files as import records)
+// Directory       DirectoryAnswer.h (request address, answers, refresh),
+//                 RemoteDirectory.h (downloads, merging, the reload timer),
+//                 ContactsPresenceDisplay.h (presence states shown on contacts)
 // Damaged files   DamagedFile.h (moving a file aside before starting afresh)
 #include "data/CallLog.h"
 #include "data/CallLogExchange.h"
@@ -22,7 +26,10 @@
 #include "data/CallLogWriter.h"
 #include "data/ContactsExchange.h"
 #include "data/ContactsFile.h"
+#include "data/ContactsPresenceDisplay.h"
 #include "data/ContactsStore.h"
 #include "data/CsvFile.h"
 #include "data/DamagedFile.h"
 #include "data/Database.h"
+#include "data/DirectoryAnswer.h"
+#include "data/RemoteDirectory.h"

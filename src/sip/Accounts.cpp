@@ -9,6 +9,7 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/Network.h"
+#include "sip/PresenceUi.h"
 
 namespace tallux {
 
@@ -358,8 +359,11 @@ void onRegStarted(int) {
 }
 
 void onRegState(const RegState& regState) {
-    if (regState.code == 200)
+    if (regState.code == 200) {
         startPresence();
+        if (directoryWaitsForAccount(settingsStore().usersDirectory))
+            presenceUi().requestDirectory();
+    }
     setStatus(regState.registrarError.value_or(QString()), kIconNeutral, true);
 }
 

@@ -23,6 +23,7 @@
 #include "sip/EngineLog.h"
 #include "sip/EngineUi.h"
 #include "sip/FallbackResponder.h"
+#include "sip/PresenceUi.h"
 #include "sip/Ringback.h"
 #include "sip/StackCallbacks.h"
 #include "sip/Transports.h"
@@ -287,6 +288,9 @@ bool startEngine() {
     applyCodecPriorities();
     logInfo(QStringLiteral("Create transport"));
     createTransports();
+    // An address with the account's values waits for the registration.
+    if (!directoryWaitsForAccount(store.usersDirectory))
+        presenceUi().requestDirectory();
     engineUi().setIdleTimerRunning(true);
     state.mainAccountId = -1;
     state.localAccountId = -1;

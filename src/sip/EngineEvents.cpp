@@ -1,6 +1,7 @@
 #include "sip/EngineEvents.h"
 
 #include "sip/Accounts.h"
+#include "sip/Buddies.h"
 #include "sip/CallEvents.h"
 #include "sip/CallOperations.h"
 #include "sip/CallState.h"
@@ -101,9 +102,11 @@ bool EngineEventTarget::event(QEvent* e) {
             callUi().stopRecording(*call);
         return true;
     }
+    case UM_ON_BUDDY_STATE:
+        showBuddyState(static_cast<BuddyStateEvent*>(e)->payload());
+        return true;
     case UM_ON_CALL_TRANSFER_STATUS:
     case UM_ON_MWI_INFO:
-    case UM_ON_BUDDY_STATE:
     case UM_ON_DTMF_DIGIT:
         // Handled by the call and presence work; the payload goes with the event.
         return true;

@@ -18,10 +18,13 @@
 //   CallTabs       the call window's tabs as data
 //   Dtmf, MessageData  digits and the headers of outgoing requests
 //   EventActions, Placeholders  programs and URLs run on call events
-//   EngineUi, CallUi, ActionShell  what the engine asks of the windows
+//   Buddies        SIP presence: one stack buddy per watched address
+//   EngineUi, CallUi, ActionShell, PresenceUi  what the engine asks of the
+//                  windows
 // Window thread only, unless a header says otherwise.
 #include "sip/Accounts.h"
 #include "sip/ActionShell.h"
+#include "sip/Buddies.h"
 #include "sip/CallOperations.h"
 #include "sip/CallUi.h"
 #include "sip/Engine.h"
@@ -31,3 +34,4 @@
 #include "sip/EventActions.h"
 #include "sip/Network.h"
 #include "sip/Placeholders.h"
+#include "sip/PresenceUi.h"

@@ -2,6 +2,7 @@
 
 #include "app/Address.h"
 #include "app/Translate.h"
+#include "sip/Buddies.h"
 #include "sip/CallState.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"
@@ -123,6 +124,7 @@ void installStackCallbacks(pjsua_callback& cb) {
     cb.on_reg_started2 = onRegStarted;
     cb.on_reg_state2 = onRegState;
     cb.on_buddy_state = onBuddyState;
+    cb.on_buddy_evsub_state = noteBuddyDocument;
     cb.on_nat_detect = onNatDetect;
     cb.on_call_redirected = onCallRedirected;
     cb.on_mwi_info = onMwiInfo;

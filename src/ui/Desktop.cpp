@@ -5,6 +5,7 @@
 #include "data/ContactsStore.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PresenceLink.h"
 #include "ui/TestSeams.h"
 
 #include <cstdio>

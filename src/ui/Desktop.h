@@ -20,6 +20,7 @@ class CallWindow;
 class ContactsStore;
 class IncomingCallWindow;
 class MainWindow;
+class PresenceLink;
 class SettingsStore;
 class TransferDialog;
 class UpdateChecker;
@@ -33,6 +34,8 @@ struct Desktop {
     DialPadLevels levels;
     std::unique_ptr<CallLog> callLog;
     std::unique_ptr<ContactsStore> contacts;
+    // SIP presence and the remote directory on the contacts; with the contacts.
+    std::unique_ptr<PresenceLink> presence;
     QList<int> incomingCalls; // calls whose incoming-call window is open, in order of opening
     QHash<int, QPointer<IncomingCallWindow>> incomingWindows; // their windows
     QPointer<CallWindow> callWindow;                          // created hidden with the main window

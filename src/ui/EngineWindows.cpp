@@ -3,6 +3,7 @@
 #include "ui/Desktop.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PresenceLink.h"
 #include "ui/TestSeams.h"
 #include "ui/UpdateChecker.h"
 
@@ -70,7 +71,9 @@ void EngineWindows::dialPendingTarget(const QString& target) {
 }
 
 void EngineWindows::subscribeAllPresence() {
-    // Presence of contacts comes with the contacts page and the directory.
+    // The busy-lamp shortcuts subscribe theirs when they come.
+    if (m_desktop.presence)
+        m_desktop.presence->subscribeAll();
 }
 
 void EngineWindows::autoCheckForUpdates() {
@@ -79,7 +82,8 @@ void EngineWindows::autoCheckForUpdates() {
 }
 
 void EngineWindows::unsubscribeAllPresence() {
-    // Presence of contacts comes with the contacts page and the directory.
+    if (m_desktop.presence)
+        m_desktop.presence->unsubscribeAll();
 }
 
 } // namespace tallux

@@ -30,6 +30,16 @@ inline constexpr int kIconRemoteHoldConference = 1203;
 inline constexpr int kIconConference = 1204;
 inline constexpr int kIconConferenceEncrypted = 1205;
 inline constexpr int kIconTransfer = 1206;
+inline constexpr int kIconSearch = 158;
+inline constexpr int kIconContact = 182;
+// Call log rows: this plus the call type code (0 outgoing, 1 incoming, 2
+// missed, 3 answered elsewhere).
+inline constexpr int kIconCallTypeFirst = 400;
+inline constexpr int kIconCallTypeCount = 4;
+// Contacts rows: this plus the presence icon index (0 the blink frame, 1 to 7
+// the states, 8 to 14 the starred forms).
+inline constexpr int kIconPresenceFirst = 420;
+inline constexpr int kIconPresenceCount = 15;
 
 // The icon with this number; a null icon for a number without one.
 QIcon programIcon(int number);

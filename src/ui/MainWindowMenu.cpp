@@ -5,6 +5,8 @@
 #include "app/Translate.h"
 #include "app/VendorSite.h"
 #include "sip/Accounts.h"
+#include "ui/CallLogPage.h"
+#include "ui/ContactsPage.h"
 #include "ui/Desktop.h"
 #include "ui/IconButton.h"
 #include "ui/MessageBoxes.h"
@@ -105,14 +107,22 @@ void MainWindow::runCommand(int command) {
         break;
     case kCommandExportCallLog:
     case kCommandImportCallLog:
+        // The pages own their exchange; without its store a page is not there.
+        if (auto* calls = qobject_cast<CallLogPage*>(page(LogsTab))) {
+            if (command == kCommandExportCallLog)
+                calls->exportLog(false);
+            else
+                calls->importLog();
+        }
+        break;
     case kCommandExportContacts:
     case kCommandImportContacts:
-        // The pages own their exchange; they come with the call log and
-        // contacts pages.
-        openPlaceholder(command == kCommandExportCallLog    ? QStringLiteral("Export Call Log")
-                        : command == kCommandImportCallLog  ? QStringLiteral("Import Call Log")
-                        : command == kCommandExportContacts ? QStringLiteral("Export Contacts")
-                                                            : QStringLiteral("Import Contacts"));
+        if (auto* contacts = qobject_cast<ContactsPage*>(page(ContactsTab))) {
+            if (command == kCommandExportContacts)
+                contacts->exportContacts(false);
+            else
+                contacts->importContacts();
+        }
         break;
     case kCommandAlwaysOnTop:
         store.alwaysOnTop = !store.alwaysOnTop;

@@ -12,8 +12,11 @@
 #include "sip/Accounts.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
+#include "sip/Placeholders.h"
+#include "ui/CallLogPage.h"
 #include "ui/CallWindows.h"
 #include "ui/CommandActions.h"
+#include "ui/ContactsPage.h"
 #include "ui/Desktop.h"
 #include "ui/DesktopActions.h"
 #include "ui/DialPad.h"
@@ -21,6 +24,7 @@
 #include "ui/HeadsetButtons.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PresenceLink.h"
 #include "ui/TestSeams.h"
 #include "ui/Theme.h"
 #include "ui/UpdateChecker.h"
@@ -28,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <optional>
 
@@ -88,6 +93,37 @@ void ProgramShell::openDataStores() {
             showNotice(notice);
     } catch (const std::exception& e) {
         desktop.tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
+    }
+    installPages();
+}
+
+// The call log and contacts pages show the stores; a store that did not open
+// leaves its tab empty.
+void ProgramShell::installPages() {
+    Desktop& desktop = *m_desktop;
+    if (!desktop.window)
+        return;
+    QPointer<ContactsPage> contactsPage;
+    if (desktop.contacts) {
+        DirectoryHooks hooks;
+        hooks.expandPlaceholders = [](const QString& text) {
+            return expandGeneralPlaceholders(text);
+        };
+        hooks.showBalloon = [&desktop](const QString& title, const QString& text) {
+            if (desktop.window)
+                desktop.window->showTrayBalloon(title, text, false);
+        };
+        desktop.presence = std::make_unique<PresenceLink>(*desktop.contacts, std::move(hooks));
+        contactsPage = new ContactsPage(*desktop.contacts);
+        desktop.window->setPage(MainWindow::ContactsTab, contactsPage);
+    }
+    if (desktop.callLog) {
+        auto* callLogPage = new CallLogPage(*desktop.callLog, desktop.contacts.get());
+        callLogPage->addContact = [contactsPage](const Contact& contact) {
+            if (contactsPage)
+                contactsPage->openDialog(contact);
+        };
+        desktop.window->setPage(MainWindow::LogsTab, callLogPage);
     }
 }
 

@@ -1,0 +1,94 @@
+#include "data/RemoteDirectory.h"
+
+#include "app/HttpRequest.h"
+#include "app/SettingsStore.h"
+#include "app/Translate.h"
+#include "data/ContactsPresenceDisplay.h"
+#include "data/ContactsStore.h"
+
+#include <climits>
+
+namespace tallux {
+
+RemoteDirectory::RemoteDirectory(ContactsStore& contacts, DirectoryHooks hooks, QObject* parent)
+    : QObject(parent), m_contacts(contacts), m_hooks(std::move(hooks)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { requestDirectory(true); });
+}
+
+void RemoteDirectory::requestDirectory(bool refreshOnly) {
+    m_timer.stop();
+    if (!refreshOnly) {
+        m_sequence = 0;
+        m_refresh = -1;
+        m_silent = 0;
+        m_failures = 0;
+    }
+    const SettingsStore& store = settingsStore();
+    if (store.usersDirectory.isEmpty())
+        return;
+    const AccountRecord& account = store.account;
+    HttpRequest request;
+    request.url = directoryAddress(store.usersDirectory, account.username, account.password,
+                                   account.server, m_sequence, m_hooks.expandPlaceholders);
+    ++m_sequence;
+    m_lastAddress = request.url;
+    startHttpRequest<UM_DIRECTORY_RESPONSE>(std::move(request), this);
+}
+
+bool RemoteDirectory::event(QEvent* e) {
+    if (e->type() != DirectoryResponseEvent::kType)
+        return QObject::event(e);
+    const HttpRequest& answer = static_cast<DirectoryResponseEvent*>(e)->payload();
+    handleAnswer(answer.status, answer.headers, answer.data);
+    return true;
+}
+
+void RemoteDirectory::handleAnswer(int status, const QString& headers, const QByteArray& body) {
+    // The sequence number went up as the first request of a run was sent.
+    const bool firstAnswer = m_sequence == 1;
+    QString error;
+    if (status == 0) {
+        ++m_failures;
+        if (firstAnswer)
+            error = translate(QStringLiteral("Connection Failed"));
+    } else {
+        m_failures = 0;
+        if (status >= 300) {
+            if (firstAnswer)
+                error = translate(QStringLiteral("The server returned an error code:")) + u' ' +
+                        QString::number(status);
+        } else if (status == 200 && !body.isEmpty()) {
+            DirectoryAnswer answer =
+                isCsvAnswer(headers) ? parseDirectoryCsv(body) : parseDirectoryBody(body);
+            if (answer.refresh != -1)
+                m_refresh = answer.refresh;
+            if (answer.silent)
+                m_silent = *answer.silent;
+            if (answer.recognized)
+                m_contacts.mergeContacts(answer.contacts, true);
+            for (const DirectoryPresence& presence : answer.presence) {
+                showContactPresence(m_contacts, presence.number, presence.image, presence.ringing,
+                                    presence.info, PresenceMatch::Number);
+                if (m_hooks.showShortcutPresence)
+                    m_hooks.showShortcutPresence(presence);
+            }
+            if (ContactsListHooks* list = m_contacts.listHooks();
+                list && (answer.recognized || !answer.presence.empty()))
+                list->resort();
+            if (m_refresh == -1)
+                m_refresh = cacheControlRefresh(headers);
+            if (firstAnswer && !answer.recognized)
+                error = translate(QStringLiteral("The received data cannot be recognized"));
+        }
+    }
+    if (m_failures != 0)
+        m_timer.start(directoryRetryDelayMs(m_failures));
+    else if (m_refresh > 0)
+        m_timer.start(qint64(m_refresh) * 1000 > INT_MAX ? INT_MAX : m_refresh * 1000);
+    if (!error.isEmpty() && m_silent == 0 && m_hooks.showBalloon)
+        m_hooks.showBalloon(translate(QStringLiteral("Directory of Users")), error);
+    emit answerHandled();
+}
+
+} // namespace tallux

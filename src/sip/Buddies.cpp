@@ -1,0 +1,233 @@
+#include "sip/Buddies.h"
+
+#include "app/Address.h"
+#include "app/Translate.h"
+#include "sip/Engine.h"
+#include "sip/EngineState.h"
+#include "sip/EngineUi.h"
+
+#include <array>
+#include <atomic>
+#include <string_view>
+#include <vector>
+
+namespace tallux {
+
+namespace {
+
+// Longer presence addresses are refused before the stack sees them.
+constexpr qsizetype kMaxAddressBytes = 900;
+
+// The activity of the last presence document each buddy received, written on
+// stack threads and read on the window thread.
+std::array<std::atomic<int>, PJSUA_MAX_BUDDIES> g_documentActivity{};
+
+std::vector<pjsua_buddy_id> buddyIds() {
+    std::vector<pjsua_buddy_id> ids(PJSUA_MAX_BUDDIES);
+    unsigned count = unsigned(ids.size());
+    if (pjsua_enum_buddies(ids.data(), &count) != PJ_SUCCESS)
+        count = 0;
+    ids.resize(count);
+    return ids;
+}
+
+const QString* addressOf(pjsua_buddy_id id) {
+    return static_cast<const QString*>(pjsua_buddy_get_user_data(id));
+}
+
+pjsua_buddy_id findBuddy(const QString& address) {
+    for (pjsua_buddy_id id : buddyIds())
+        if (const QString* own = addressOf(id); own && *own == address)
+            return id;
+    return -1;
+}
+
+void deleteBuddy(pjsua_buddy_id id) {
+    const WakeEngineOnReturn wake;
+    const QString* address = addressOf(id);
+    pjsua_buddy_set_user_data(id, nullptr);
+    pjsua_buddy_del(id);
+    delete address;
+}
+
+QString stackErrorText(pj_status_t status) {
+    char buffer[PJ_ERR_MSG_SIZE];
+    const pj_str_t message = pj_strerror(status, buffer, sizeof buffer);
+    QString text = QString::fromUtf8(message.ptr, int(message.slen));
+    // "URI too long (PJSIP_EURITOOLONG)": the name in brackets is for developers.
+    if (const qsizetype bracket = text.lastIndexOf(QStringLiteral(" (")); bracket > 0)
+        text.truncate(bracket);
+    return text;
+}
+
+bool presenceRunning() {
+    return engineState().presenceActive && engineStarted;
+}
+
+// The local name of a tag's element ("rpid:busy" gives "busy").
+std::string_view localName(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+} // namespace
+
+BuddyActivity presenceDocumentActivity(QByteArrayView document) {
+    const std::string_view text(document.data(), size_t(document.size()));
+    bool inActivities = false;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        const size_t start = at + (closing ? 2 : 1);
+        const size_t end = text.find_first_of(" \t\r\n/>", start);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view name = localName(text.substr(start, end - start));
+        if (name == "activities") {
+            const size_t close = text.find('>', end);
+            const bool empty = close != std::string_view::npos && text[close - 1] == '/';
+            inActivities = !closing && !empty;
+            continue;
+        }
+        if (!inActivities || closing)
+            continue;
+        if (name == "on-the-phone")
+            return BuddyActivity::OnThePhone;
+        if (name == "away")
+            return BuddyActivity::Away;
+        if (name == "busy")
+            return BuddyActivity::Busy;
+    }
+    return BuddyActivity::Other;
+}
+
+int buddyPresenceImage(pjsua_buddy_status status, BuddyActivity activity, const QString& text,
+                       bool* ringing) {
+    if (ringing)
+        *ringing = false;
+    if (status == PJSUA_BUDDY_STATUS_OFFLINE)
+        return 2;
+    if (status != PJSUA_BUDDY_STATUS_ONLINE)
+        return 1;
+    if (text == u"On the phone")
+        return 5;
+    if (text.startsWith(QStringLiteral("Ring"))) {
+        if (ringing)
+            *ringing = true;
+        return 5;
+    }
+    switch (activity) {
+    case BuddyActivity::OnThePhone:
+        return 5;
+    case BuddyActivity::Away:
+        return 3;
+    case BuddyActivity::Busy:
+        return 6;
+    case BuddyActivity::Other:
+        break;
+    }
+    return 4;
+}
+
+QString presenceAddress(const QString& number) {
+    return prepareCall(number, true).uri;
+}
+
+void subscribePresence(const QString& number) {
+    if (!presenceRunning())
+        return;
+    const QString address = presenceAddress(number);
+    if (const pjsua_buddy_id existing = findBuddy(address); existing >= 0) {
+        showBuddyState(existing);
+        return;
+    }
+    const QByteArray utf8 = address.toUtf8();
+    pj_status_t status = PJSIP_EURITOOLONG;
+    if (utf8.size() <= kMaxAddressBytes)
+        status = pjsua_verify_sip_url(utf8.constData());
+    if (status == PJ_SUCCESS) {
+        const std::optional<ChosenAccount> chosen = chooseAccount(address);
+        if (!chosen)
+            return;
+        const WakeEngineOnReturn wake;
+        pjsua_buddy_config config;
+        pjsua_buddy_config_default(&config);
+        config.uri = pj_str(const_cast<char*>(chosen->uri.constData()));
+        config.subscribe = PJ_TRUE;
+        auto* own = new QString(address);
+        config.user_data = own;
+        pjsua_buddy_id id = PJSUA_INVALID_ID;
+        status = pjsua_buddy_add(&config, &id);
+        if (status == PJ_SUCCESS) {
+            g_documentActivity[size_t(id)] = int(BuddyActivity::Other);
+            return;
+        }
+        delete own;
+    }
+    engineUi().showTrayBalloon(translate(QStringLiteral("Presence Subscription")) +
+                                   QStringLiteral("\r\n") + number,
+                               translate(stackErrorText(status)), false);
+}
+
+void unsubscribePresence(const QString& number,
+                         const std::function<bool(const QString& address)>& stillWatched) {
+    if (!presenceRunning())
+        return;
+    const QString address = presenceAddress(number);
+    const pjsua_buddy_id id = findBuddy(address);
+    if (id < 0 || (stillWatched && stillWatched(address)))
+        return;
+    deleteBuddy(id);
+}
+
+void deleteAllBuddies() {
+    if (!presenceRunning())
+        return;
+    for (pjsua_buddy_id id : buddyIds())
+        deleteBuddy(id);
+}
+
+void showBuddyState(int buddyId) {
+    if (!presenceRunning() || buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES ||
+        !pjsua_buddy_is_valid(buddyId))
+        return;
+    pjsua_buddy_info info;
+    const QString* address = addressOf(buddyId);
+    if (!address || pjsua_buddy_get_info(buddyId, &info) != PJ_SUCCESS)
+        return;
+    BuddyActivity activity = BuddyActivity(g_documentActivity[size_t(buddyId)].load());
+    if (info.rpid.activity == PJRPID_ACTIVITY_AWAY)
+        activity = BuddyActivity::Away;
+    else if (info.rpid.activity == PJRPID_ACTIVITY_BUSY)
+        activity = BuddyActivity::Busy;
+    BuddyPresence presence;
+    presence.address = *address;
+    presence.text = fromStackString(info.status_text.ptr, info.status_text.slen);
+    presence.image = buddyPresenceImage(info.status, activity, presence.text, &presence.ringing);
+    presenceUi().showBuddyPresence(presence);
+}
+
+QStringList buddyAddresses() {
+    QStringList addresses;
+    for (pjsua_buddy_id id : buddyIds())
+        if (const QString* address = addressOf(id))
+            addresses << *address;
+    return addresses;
+}
+
+void noteBuddyDocument(pjsua_buddy_id buddyId, pjsip_evsub*, pjsip_event* event) {
+    if (buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES || !event ||
+        event->type != PJSIP_EVENT_TSX_STATE || event->body.tsx_state.type != PJSIP_EVENT_RX_MSG)
+        return;
+    const pjsip_rx_data* received = event->body.tsx_state.src.rdata;
+    const pjsip_msg* message = received ? received->msg_info.msg : nullptr;
+    if (!message || message->type != PJSIP_REQUEST_MSG ||
+        pjsip_method_cmp(&message->line.req.method, &pjsip_notify_method) != 0)
+        return;
+    BuddyActivity activity = BuddyActivity::Other;
+    if (message->body && message->body->data)
+        activity = presenceDocumentActivity(
+            QByteArrayView(static_cast<const char*>(message->body->data), message->body->len));
+    g_documentActivity[size_t(buddyId)] = int(activity);
+}
+
+} // namespace tallux

@@ -1,0 +1,54 @@
+#pragma once
+// SIP presence through the stack's buddies: one buddy per presence address
+// (a number as dialled without the dialling rules), shared by every contact
+// and busy-lamp button that watches it; its user data is that address. A
+// buddy's reported state becomes a presence icon, a ringing flag and a status
+// text for PresenceUi. Window thread only, except where noted.
+#include "sip/PresenceUi.h"
+
+#include <pjsua-lib/pjsua.h>
+
+#include <QByteArrayView>
+#include <QStringList>
+
+#include <functional>
+
+namespace tallux {
+
+// What a presence document says the person is doing.
+enum class BuddyActivity { Other, OnThePhone, Away, Busy };
+
+// The activity among the document's RPID activities ("on-the-phone", "away",
+// "busy"); Other when it names none of them or has none. Any thread.
+BuddyActivity presenceDocumentActivity(QByteArrayView document);
+
+// The icon index for a buddy's state: online by activity (on the phone 5,
+// away 3, busy 6, else 4), where a status text "On the phone" also means 5
+// and one beginning with "Ring" means 5 and ringing; offline 2; unknown 1.
+int buddyPresenceImage(pjsua_buddy_status status, BuddyActivity activity, const QString& text,
+                       bool* ringing = nullptr);
+
+// The address a number's presence is subscribed for.
+QString presenceAddress(const QString& number);
+
+// While presence is active and the stack runs: shows the state of the
+// number's buddy again when it exists, else adds one that subscribes. A
+// failure (an address of 901 bytes or more, not a SIP address, a full buddy
+// table) is told in a tray balloon; no account for the address says nothing.
+void subscribePresence(const QString& number);
+// Deletes the number's buddy unless `stillWatched` says something else still
+// watches its address.
+void unsubscribePresence(const QString& number,
+                         const std::function<bool(const QString& address)>& stillWatched);
+// Deletes every buddy, while presence is active and the stack runs.
+void deleteAllBuddies();
+// UM_ON_BUDDY_STATE: the buddy's state to PresenceUi.
+void showBuddyState(int buddyId);
+// The presence addresses of the buddies the stack holds.
+QStringList buddyAddresses();
+
+// on_buddy_evsub_state: notes the activity of a received presence document,
+// which the stack does not keep. Stack thread.
+void noteBuddyDocument(pjsua_buddy_id buddyId, pjsip_evsub* subscription, pjsip_event* event);
+
+} // namespace tallux

@@ -1,0 +1,27 @@
+#pragma once
+// The file dialogs of the exports and imports, with a seam for tests: paths
+// given beforehand (setScriptedFiles, or the environment variable
+// TALLUX_TEST_FILES, comma-separated) answer the next dialogs in turn without
+// showing them; an empty one cancels. Window thread only.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tallux {
+
+struct ChosenFile {
+    QString path; // empty: cancelled
+    bool xml = false;
+};
+
+// Save: CSV, or XML when offered and chosen; asks before replacing a file.
+// A name without extension gets the chosen type's.
+ChosenFile chooseSaveFile(QWidget* parent, const QString& title, const QString& defaultName,
+                          bool offerXml);
+// Open: an existing CSV file, or XML when offered.
+ChosenFile chooseOpenFile(QWidget* parent, const QString& title, bool offerXml);
+
+void setScriptedFiles(const QStringList& paths);
+
+} // namespace tallux
