@@ -159,7 +159,7 @@ void DialPad::updateCallButtons(std::optional<bool> textPresent, std::optional<b
     showButtons(callButtonsFor(input));
 }
 
-void DialPad::showButtons(const CallButtons& buttons) {
+void DialPad::showButtons(const DialPadButtons& buttons) {
     m_call->setVisible(buttons.callVisible);
     m_hold->setVisible(buttons.endVisible);
     m_end->setVisible(buttons.endVisible);

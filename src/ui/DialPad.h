@@ -100,7 +100,7 @@ private:
     void refreshIcons();
 
     void showLevels();
-    void showButtons(const CallButtons& buttons);
+    void showButtons(const DialPadButtons& buttons);
     void setPrefill(bool on);
     void setNumber(const QString& text);
     void runPadKey(const PadKey& key);

@@ -34,8 +34,8 @@ PadKey padKeyFor(QChar typed, bool inNumberBox) {
     return {};
 }
 
-CallButtons callButtonsFor(const CallButtonsInput& input) {
-    CallButtons buttons;
+DialPadButtons callButtonsFor(const CallButtonsInput& input) {
+    DialPadButtons buttons;
     const bool callsShown = input.singleMode && input.activeCalls;
     buttons.endVisible = callsShown;
     buttons.callVisible = !callsShown;

@@ -37,7 +37,7 @@ struct CallButtonsInput {
     bool endVisible = false; // as the buttons are now
 };
 
-struct CallButtons {
+struct DialPadButtons {
     bool callVisible = true;
     bool callEnabled = false; // green when enabled
     bool endVisible = false;  // with Hold and Call Transfer
@@ -45,10 +45,10 @@ struct CallButtons {
     bool redialShown = true;  // "R", else "<"
     bool endPrefill = false;  // the box is empty: "Send" goes
 
-    bool operator==(const CallButtons&) const = default;
+    bool operator==(const DialPadButtons&) const = default;
 };
 
-CallButtons callButtonsFor(const CallButtonsInput& input);
+DialPadButtons callButtonsFor(const CallButtonsInput& input);
 
 // --- DTMF ---
 

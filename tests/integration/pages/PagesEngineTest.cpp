@@ -4,6 +4,7 @@
 // the remote directory is fetched when the engine and the account are ready.
 #include "../unit/TestHttpServer.h"
 #include "support/SippPeer.h"
+#include "support/SoundServer.h"
 
 #include "app/SettingsStore.h"
 #include "data/CallLog.h"
@@ -51,6 +52,8 @@ protected:
     std::unique_ptr<EngineEventTarget> target;
     ContactsPage* contactsPage = nullptr;
     CallLogPage* callLogPage = nullptr;
+    // A call needs sound devices: a sound server of the test's own.
+    std::unique_ptr<SoundServer> sound;
 
     void SetUp() override {
         qputenv("ALSA_CONFIG_PATH", TALLUX_ALSA_CONFIG);
@@ -64,7 +67,10 @@ protected:
         store.account.username = QStringLiteral("alice");
         store.account.password = QStringLiteral("s3cret");
         store.account.transport = QStringLiteral("udp");
-        soundDeviceNumbers() = {kNoSoundDevice, kNoSoundDevice, kNoSoundDevice};
+        soundDeviceNumbers() = {};
+        sound = std::make_unique<SoundServer>();
+        ASSERT_TRUE(sound->started()) << sound->log().toStdString();
+        sound->useInThisProcess();
 
         desktop = std::make_unique<Desktop>(store);
         desktop->window = new MainWindow(*desktop);
@@ -83,6 +89,9 @@ protected:
         setEngineUi(nullptr);
         delete desktop->window.data();
         desktop.reset();
+        sound.reset();
+        qunsetenv("PULSE_SERVER");
+        qunsetenv("PULSE_COOKIE");
     }
 
     // The pages over the stores, as the program installs them.

@@ -6,6 +6,7 @@
 // other side.
 #include "support/PjsuaPeer.h"
 #include "support/SippPeer.h"
+#include "support/SoundServer.h"
 
 #include "../../unit/QtPrinters.h"
 
@@ -76,10 +77,15 @@ class WindowsTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
     std::unique_ptr<ProgramShell> shell;
+    // Calls play and record through a sound server of the test's own, as on a
+    // desktop (without devices the program refuses to place calls).
+    std::unique_ptr<SoundServer> sound;
 
     void SetUp() override {
         qputenv("ALSA_CONFIG_PATH", TALLUX_ALSA_CONFIG);
-        qputenv("TALLUX_TEST_NO_SOUND", "1");
+        sound = std::make_unique<SoundServer>();
+        ASSERT_TRUE(sound->started()) << sound->log().toStdString();
+        sound->useInThisProcess();
         qputenv("TALLUX_TEST_ANSWERS", ""); // boxes go to standard error, nothing waits
         SettingsStore& store = settingsStore();
         store = SettingsStore();
@@ -103,6 +109,9 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             shell.reset();
         }
+        sound.reset();
+        qunsetenv("PULSE_SERVER");
+        qunsetenv("PULSE_COOKIE");
     }
 
     // The program as it starts: the main window on screen, the engine up.

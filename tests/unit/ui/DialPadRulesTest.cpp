@@ -59,8 +59,8 @@ TEST(DialPadRules, KeyTableOutsideAndInsideTheNumberBox) {
 TEST(DialPadRules, CallButtonsWithAndWithoutSingleMode) {
     const struct {
         const char* name;
-        CallButtonsInput input; // text, calls, single mode, End shown
-        CallButtons expected;   // Call shown, Call enabled, End shown, focus End, R, end prefill
+        CallButtonsInput input;  // text, calls, single mode, End shown
+        DialPadButtons expected; // Call shown, Call enabled, End shown, focus End, R, end prefill
     } cases[] = {
         {"empty, idle", {false, false, false, false}, {true, false, false, false, true, true}},
         {"text, idle", {true, false, false, false}, {true, true, false, false, false, false}},
@@ -85,7 +85,7 @@ TEST(DialPadRules, CallButtonsWithAndWithoutSingleMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CallButtons b = callButtonsFor(c.input);
+        const DialPadButtons b = callButtonsFor(c.input);
         EXPECT_EQ(b.callVisible, c.expected.callVisible);
         EXPECT_EQ(b.callEnabled, c.expected.callEnabled);
         EXPECT_EQ(b.endVisible, c.expected.endVisible);
