@@ -1,6 +1,7 @@
 // The tallux executable: the application object on Qt Widgets.
 #include "app/Application.h"
 #include "app/CrashReports.h"
+#include "app/Events.h"
 #include "app/SettingsStore.h"
 #include "sip/EngineState.h"
 #include "ui/ProgramShell.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     tallux::Application app(shell, tallux::settingsStore());
     g_app = &app;
     shell.setCloseHandler([&app] { app.shutdown(); });
+    shell.setRestartHandler(
+        [&app] { QCoreApplication::postEvent(&app, new tallux::RestartEvent); });
     int status = 1;
     try {
         status = app.run(application.arguments().mid(1), tallux::StoreEnvironment::fromSystem());

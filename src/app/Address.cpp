@@ -37,7 +37,7 @@ namespace {
 // A name-addr split into its display name and the address between the angle
 // brackets, so that only the real address decides who is calling: a quoted
 // display name may hold "sip:", "<", ">" or "@" of its own. Texts without
-// angle brackets are an addr-spec and come back whole.
+// angle brackets are a bare address and come back whole.
 struct NameAddr {
     std::optional<QString> displayName; // set only for the bracketed form
     QString address;

@@ -455,4 +455,18 @@ bool SettingsStore::setRunAtStartup(bool enable) {
     return setAutostartEntry(enable, brand(), exePath, QStringLiteral("/minimized"));
 }
 
+bool SettingsStore::runsAtStartup() const {
+    return autostartEntryStarts(brand(), exePath);
+}
+
+bool SettingsStore::peekAccount(int number, AccountRecord& target, const QString& filePath) {
+    ProfileFile doc = ProfileFile::load(filePath);
+    const QString ownPhrase =
+        std::exchange(passPhrase, doc.read(kGlobal, u"passPhrase", passPhrase));
+    bool unused = false;
+    const bool found = loadAccountFrom(doc, number, target, unused);
+    passPhrase = ownPhrase;
+    return found;
+}
+
 } // namespace tallux

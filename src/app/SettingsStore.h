@@ -177,6 +177,12 @@ public:
     bool save(const QString& filePath = {});
     // Starts the program with the desktop session ("/minimized"), or stops doing so.
     bool setRunAtStartup(bool enable);
+    // Whether the desktop session starts this copy of the program.
+    bool runsAtStartup() const;
+    // Reads [Account<number>] of another settings file (an import) without
+    // writing anything back to it; its passwords decipher with that file's
+    // own pass phrase when it names one, else with ours.
+    bool peekAccount(int number, AccountRecord& target, const QString& filePath);
 
 private:
     QString pathOr(const QString& filePath) const;

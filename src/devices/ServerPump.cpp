@@ -64,10 +64,11 @@ pj_status_t ServerPump::start(std::chrono::milliseconds openWait) {
         pa_context* context = m_connection.context();
         if (!context || pa_context_get_state(context) != PA_CONTEXT_READY)
             return PJMEDIA_EAUD_SYSERR;
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, m_format.clockRate,
-                                  static_cast<uint8_t>(m_format.channels)};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, m_format.clockRate,
+                                          static_cast<uint8_t>(m_format.channels)};
         pa_proplist* properties = streamProperties(m_direction);
-        m_stream = pa_stream_new_with_proplist(context, nullptr, &spec, nullptr, properties);
+        m_stream =
+            pa_stream_new_with_proplist(context, nullptr, &sampleFormat, nullptr, properties);
         pa_proplist_free(properties);
         if (!m_stream)
             return PJMEDIA_EAUD_BADFORMAT;

@@ -1,6 +1,7 @@
 #include "devices/Sounds.h"
 
 #include "app/SettingsStore.h"
+#include "devices/DeviceChoice.h"
 #include "devices/SoundDevice.h"
 #include "devices/StackWake.h"
 
@@ -12,6 +13,7 @@
 #include <pjsua-lib/pjsua.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace tallux {
 
@@ -22,6 +24,7 @@ struct Player {
     pjsua_conf_port_id slot = PJSUA_INVALID_ID;
     std::uint64_t serial = 0; // tells an ended sound from the next one
     bool ringTone = false;
+    bool preview = false;
     std::function<void()> ended;
 };
 
@@ -63,9 +66,13 @@ void onEndOfFile(pjmedia_port*, void* data) {
             app, [serial] { soundEnded(serial); }, Qt::QueuedConnection);
 }
 
+enum class Kind { Once, RingTone, Preview };
+
 // Starts a sound, or calls `ended` at once (for a sound played once) when it
-// cannot: no stack, no file, no device.
-void play(const QString& path, bool looped, float level, std::function<void()> ended) {
+// cannot: no stack, no file, no device. The ring tone and its preview play on
+// the ring device, the others on the call device.
+void play(const QString& path, Kind kind, float level, std::function<void()> ended) {
+    const bool looped = kind == Kind::RingTone;
     stopSound();
     const auto failed = [&] {
         if (!looped && ended)
@@ -85,7 +92,7 @@ void play(const QString& path, bool looped, float level, std::function<void()> e
                                        &onEndOfFile);
     if (!callUsesBridge()) {
         const SoundDeviceNumbers& devices = soundDeviceNumbers();
-        openSoundDevice(looped ? devices.ring : devices.playback);
+        openSoundDevice(kind == Kind::Once ? devices.playback : devices.ring);
     }
     const pjsua_conf_port_id slot = pjsua_player_get_conf_port(id);
     pjsua_conf_adjust_rx_level(slot, level);
@@ -94,7 +101,7 @@ void play(const QString& path, bool looped, float level, std::function<void()> e
         wakeStack();
         return failed();
     }
-    g_player = {id, slot, serial, looped, std::move(ended)};
+    g_player = {id, slot, serial, looped, kind == Kind::Preview, std::move(ended)};
 }
 
 } // namespace
@@ -111,13 +118,31 @@ QString soundFilePath(const QString& file, const QString& programFolder) {
 }
 
 void playSoundOnce(const QString& file, std::function<void()> ended) {
-    play(soundFilePath(file, programFolder()), false, kOnceSoundLevel, std::move(ended));
+    play(soundFilePath(file, programFolder()), Kind::Once, kOnceSoundLevel, std::move(ended));
 }
 
 void playRingTone(const QString& file) {
     const int volume = settingsStore().volumeRing;
-    play(soundFilePath(file.isEmpty() ? kRingToneFile : file, programFolder()), true,
+    play(soundFilePath(file.isEmpty() ? kRingToneFile : file, programFolder()), Kind::RingTone,
          float(volume) / 100.0f, {});
+}
+
+void previewRingTone(const QString& file, int volume, const QString& ringDevice) {
+    stopSound();
+    SettingsStore& store = settingsStore();
+    // The device is chosen by name like the stored one, then the stored
+    // choice comes back; the device opened for the try stays open for it.
+    const QString storedDevice = std::exchange(store.audioRingDevice, ringDevice);
+    resolveDevices();
+    play(soundFilePath(file.isEmpty() ? kRingToneFile : file, programFolder()), Kind::Preview,
+         float(volume) / 100.0f, {});
+    store.audioRingDevice = storedDevice;
+    resolveDevices();
+}
+
+void stopRingTonePreview() {
+    if (g_player.preview)
+        stopSound();
 }
 
 void stopSound() {

@@ -36,6 +36,13 @@ void stopSound();
 // Stops the current sound when it is the ring tone.
 void stopRingTone();
 
+// A try of ring settings not saved yet: plays the ring tone file (the
+// default one when empty) once, at `volume` (0-100) on the ring device named
+// `ringDevice`. The stored volume and ring device stay as they are.
+void previewRingTone(const QString& file, int volume, const QString& ringDevice);
+// Stops the current sound when it is such a try.
+void stopRingTonePreview();
+
 // Whether the ring tone plays now.
 bool ringTonePlaying();
 

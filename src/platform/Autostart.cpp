@@ -29,6 +29,15 @@ QString autostartEntryPath(const QString& name) {
            QStringLiteral("/autostart/") + name.toLower() + QStringLiteral(".desktop");
 }
 
+bool autostartEntryStarts(const QString& name, const QString& executable) {
+    QFile file(autostartEntryPath(name));
+    if (executable.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QString entry = QString::fromUtf8(file.readAll()).toLower();
+    return entry.contains(executable.toLower()) ||
+           entry.contains(quoteExecArgument(executable).toLower());
+}
+
 bool setAutostartEntry(bool enable, const QString& name, const QString& executable,
                        const QString& argument) {
     const QString path = autostartEntryPath(name);

@@ -12,4 +12,8 @@ bool setAutostartEntry(bool enable, const QString& name, const QString& executab
 // Path of that entry (for callers that only need to know whether it exists).
 QString autostartEntryPath(const QString& name);
 
+// True when the entry exists and starts this executable (its path compared
+// without case).
+bool autostartEntryStarts(const QString& name, const QString& executable);
+
 } // namespace tallux

@@ -162,7 +162,7 @@ void CallWindows::startLevelMeters() {
 
 void CallWindows::openAccountDialog() {
     if (m_desktop.window)
-        m_desktop.window->runCommand(kCommandEditAccountFirst);
+        m_desktop.window->openAccountDialog(false);
 }
 
 // A failed write is told once, without waiting: the call goes on.

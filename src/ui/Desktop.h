@@ -43,6 +43,9 @@ struct Desktop {
     UpdateChecker* updates = nullptr;
     // The exit order (the application object's shutdown).
     std::function<void()> onCloseRequested;
+    // The exit order, then a new start of the program (an import that
+    // changes what the window is built from).
+    std::function<void()> onRestartRequested;
 
     // Shows, raises and activates the main window.
     void raiseWindow();

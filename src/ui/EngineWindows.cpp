@@ -40,9 +40,13 @@ bool EngineWindows::mainWindowOnScreen() const {
     return m_desktop.window && m_desktop.window->isVisible() && !m_desktop.window->isMinimized();
 }
 
-void EngineWindows::openAccountDialog(bool) {
-    if (m_desktop.window)
-        m_desktop.window->runCommand(kCommandEditAccountFirst);
+// Posted: the status line that asks for it may be in the middle of an
+// account change the dialog itself started.
+void EngineWindows::openAccountDialog(bool focusPassword) {
+    if (MainWindow* window = m_desktop.window)
+        QMetaObject::invokeMethod(
+            window, [window, focusPassword] { window->openAccountDialog(focusPassword); },
+            Qt::QueuedConnection);
 }
 
 bool EngineWindows::askRetry(const QString& text) {

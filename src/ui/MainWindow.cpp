@@ -7,6 +7,7 @@
 #include "ui/AnchoredResizing.h"
 #include "ui/CallWindow.h"
 #include "ui/Desktop.h"
+#include "ui/DialogHost.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/IncomingCallWindow.h"
@@ -52,6 +53,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_d
             [this] { onIdleTick(m_idleSource ? m_idleSource() : std::nullopt); });
     setIdleSource({});
     buildControls();
+    m_dialogs = new DialogHost(m_desktop, this);
 
     m_tray = new TrayIcon(this);
     m_tray->onLeftClick = [this] {

@@ -21,6 +21,7 @@ class QTabBar;
 namespace tallux {
 
 class AnchoredResizing;
+class DialogHost;
 class IconButton;
 class IdleTime;
 class StatusBar;
@@ -72,6 +73,11 @@ public:
     void runKeyAction(const KeyAction& action);
     // A dialog that is not built yet: says so.
     void openPlaceholder(const QString& what);
+    // The account dialog on the active account (on a new one when none is
+    // active); with `focusPassword`, its password field takes the focus.
+    void openAccountDialog(bool focusPassword);
+    // The dialogs that exist at most once.
+    DialogHost& dialogs() const { return *m_dialogs; }
 
     // --- placement and timers ---
     // Sizes and places the window (and computes the call window's place)
@@ -102,6 +108,7 @@ private:
     void refreshIcons();
     void tabChanged(int index);
     void saveSettingsNow();
+    void importConfiguration();
     void toggleMute(bool microphone);
     bool handleKeyPress(QKeyEvent* event);
 
@@ -112,6 +119,7 @@ private:
     StatusBar* m_statusBar = nullptr;
     TrayIcon* m_tray = nullptr;
     AnchoredResizing* m_resizing = nullptr;
+    DialogHost* m_dialogs = nullptr;
     QTimer m_saveTimer;
     QTimer m_idleTimer;
     std::function<std::optional<qint64>()> m_idleSource;

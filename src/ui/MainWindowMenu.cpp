@@ -5,9 +5,11 @@
 #include "app/Translate.h"
 #include "app/VendorSite.h"
 #include "sip/Accounts.h"
+#include "ui/AccountRules.h"
 #include "ui/CallLogPage.h"
 #include "ui/ContactsPage.h"
 #include "ui/Desktop.h"
+#include "ui/DialogHost.h"
 #include "ui/IconButton.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TestSeams.h"
@@ -82,28 +84,30 @@ void MainWindow::runCommand(int command) {
         return;
     }
     if (command >= kCommandEditAccountFirst && command < kCommandEditAccountFirst + kMaxAccounts) {
-        openPlaceholder(QStringLiteral("Edit Account"));
+        // The active account when there is one, else the account chosen.
+        m_dialogs->openAccount(store.accountId > 0 ? store.accountId
+                                                   : command - kCommandEditAccountFirst + 1);
         return;
     }
     switch (command) {
     case kCommandAddAccount:
-        openPlaceholder(QStringLiteral("Add Account..."));
+        m_dialogs->openAccount(kNewAccount);
         break;
     case kCommandEditLocalAccount:
         if (store.enableLocalAccount || store.accountId == 0)
-            openPlaceholder(QStringLiteral("Edit Local Account"));
+            m_dialogs->openAccount(kLocalAccount);
         break;
     case kCommandSettings:
-        openPlaceholder(QStringLiteral("Settings"));
+        m_dialogs->openSettings();
         break;
     case kCommandShortcuts:
         openPlaceholder(QStringLiteral("Shortcuts"));
         break;
     case kCommandExportConfiguration:
-        openPlaceholder(QStringLiteral("Export Configuration"));
+        m_dialogs->openExport();
         break;
     case kCommandImportConfiguration:
-        openPlaceholder(QStringLiteral("Import Configuration"));
+        importConfiguration();
         break;
     case kCommandExportCallLog:
     case kCommandImportCallLog:
@@ -152,6 +156,20 @@ void MainWindow::runCommand(int command) {
     default:
         break;
     }
+}
+
+void MainWindow::openAccountDialog(bool focusPassword) {
+    const int active = settingsStore().accountId;
+    m_dialogs->openAccount(active > 0 ? active : kNewAccount, focusPassword);
+}
+
+// The file first; the import dialog then shows what it holds.
+void MainWindow::importConfiguration() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, translate(QStringLiteral("Import Configuration")),
+                                     QString(), translate(QStringLiteral("Ini Files (*.ini)")));
+    if (!file.isEmpty())
+        m_dialogs->openImport(file);
 }
 
 void MainWindow::toggleMute(bool microphone) {

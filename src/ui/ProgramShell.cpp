@@ -4,8 +4,8 @@
 #include "data/CallLog.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
-#include "devices/Headset.h"
 #include "devices/DeviceRefresh.h"
+#include "devices/Headset.h"
 #include "platform/AddressWatcher.h"
 #include "platform/PowerEvents.h"
 #include "platform/SessionEvents.h"
@@ -68,6 +68,10 @@ ProgramShell::~ProgramShell() {
 
 void ProgramShell::setCloseHandler(std::function<void()> handler) {
     m_desktop->onCloseRequested = std::move(handler);
+}
+
+void ProgramShell::setRestartHandler(std::function<void()> handler) {
+    m_desktop->onRestartRequested = std::move(handler);
 }
 
 // The call log and the contacts open with the window, so that calls are

@@ -43,6 +43,8 @@ public:
     // The exit order, run when the user closes the main window or the engine
     // gives up.
     void setCloseHandler(std::function<void()> handler);
+    // The program starts again (after the exit order).
+    void setRestartHandler(std::function<void()> handler);
 
 private:
     void openDataStores();

@@ -52,7 +52,8 @@ TEST(DesktopAppearance, FollowsThePortalsColorScheme) {
     EXPECT_EQ(changes, QList<bool>{false});
     EXPECT_EQ(appearance.prefersDark(), std::optional<bool>(false));
 
-    QMetaObject::invokeMethod(&context, [&] { portal.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { portal.reset(); }, Qt::BlockingQueuedConnection);
     serving.quit();
     serving.wait();
     QDBusConnection::disconnectFromBus(QStringLiteral("portal"));

@@ -4,9 +4,9 @@
 // of a sound server of the test's own. Judged by what the peer received and
 // recorded, what the bridge's slots carry and what the sound server was told.
 #include "engine/EngineFixture.h"
+#include "support/PeerMedia.h"
 #include "support/PjsuaPeer.h"
 #include "support/SoundServer.h"
-#include "support/PeerMedia.h"
 
 #include "../../unit/QtPrinters.h"
 

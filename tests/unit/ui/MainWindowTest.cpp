@@ -5,6 +5,8 @@
 #include "app/SettingsStore.h"
 #include "ui/BaseDialog.h"
 #include "ui/Desktop.h"
+#include "ui/DialogHost.h"
+#include "ui/SettingsDialog.h"
 #include "ui/StatusBar.h"
 #include "ui/Theme.h"
 #include "ui/TrayIcon.h"
@@ -117,7 +119,9 @@ TEST_F(MainWindowTest, KeysSwitchTabsAndRunCommands) {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(dialogs, QStringList(QStringLiteral("Settings")));
+    ASSERT_NE(window->dialogs().settings(), nullptr) << "Ctrl+P opens the settings dialog";
+    EXPECT_TRUE(window->dialogs().settings()->isVisible());
+    window->dialogs().settings()->reject();
     EXPECT_EQ(exits, 1);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);

@@ -1,0 +1,114 @@
+// The settings and account dialogs on the running program: an account added
+// in the dialog registers with Digest against sipp, a wrong password typed
+// later brings the dialog back with the password field focused after the
+// registrar's refusal; the settings dialog lists the sound server's devices
+// and its Save restarts the stack (a call in progress ends with its BYE).
+#include "WindowsFixture.h"
+
+#include "ui/AccountDialog.h"
+#include "ui/MainMenu.h"
+#include "ui/MainWindow.h"
+#include "ui/PasswordField.h"
+#include "ui/SettingsDialog.h"
+
+#include <QLineEdit>
+
+using namespace tallux;
+using namespace tallux::testing;
+
+namespace {
+
+constexpr int kRegistrarPort = 15460;
+constexpr int kSecondRegistrarPort = 15461;
+constexpr int kCallerPort = 15462;
+
+QString local(int port) {
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+class DialogsTest : public WindowsTest {
+protected:
+    static MainWindow* window() { return qobject_cast<MainWindow*>(mainWindow()); }
+    static AccountDialog* accountDialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<AccountDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    static void type(QWidget* dialog, const char* field, const QString& text) {
+        auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    static QString statusText() { return window() ? window()->statusText() : QString(); }
+};
+
+} // namespace
+
+TEST_F(DialogsTest, AnAccountAddedInTheDialogRegistersAndAWrongPasswordBringsItBack) {
+    startProgram();
+    SippPeer registrar(QStringLiteral("registrar_digest.xml"), kRegistrarPort);
+    window()->runCommand(kCommandAddAccount);
+    AccountDialog* dialog = accountDialog();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog, "server", local(kRegistrarPort));
+    type(dialog, "username", QStringLiteral("alice"));
+    type(dialog, "domain", local(kRegistrarPort));
+    type(dialog, "authID", QStringLiteral("alice-login"));
+    type(dialog, "password", QStringLiteral("s3cret"));
+    click(dialog, "accept");
+    EXPECT_TRUE(finished(registrar)) << registrar.output().toStdString();
+    ASSERT_TRUE(processUntil([] { return statusText() == translate(QStringLiteral("Online")); }))
+        << statusText().toStdString();
+    EXPECT_EQ(settingsStore().accountId, 1);
+    EXPECT_FALSE(processUntil([] { return accountDialog() != nullptr; }, 500));
+
+    // The same account, now with a wrong password, at another registrar.
+    SippPeer refusing(QStringLiteral("registrar_digest.xml"), kSecondRegistrarPort);
+    window()->runCommand(kCommandEditAccountFirst);
+    dialog = accountDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->number(), 1);
+    type(dialog, "server", local(kSecondRegistrarPort));
+    type(dialog, "domain", local(kSecondRegistrarPort));
+    type(dialog, "password", QStringLiteral("wrong"));
+    click(dialog, "accept");
+    EXPECT_TRUE(finished(refusing)) << refusing.output().toStdString(); // 401, then 403
+    ASSERT_TRUE(processUntil([] { return accountDialog() != nullptr; }))
+        << "the refusal opens the dialog again; status: " << statusText().toStdString();
+    dialog = accountDialog();
+    EXPECT_EQ(dialog->number(), 1);
+    ASSERT_TRUE(processUntil([&] { return dialog->focusWidget() == dialog->passwordField(); }));
+    EXPECT_EQ(dialog->passwordField()->cursorPosition(), dialog->passwordField()->text().size());
+    EXPECT_FALSE(dialog->passwordField()->text().contains(u"wrong")) << "never shown";
+    EXPECT_EQ(statusText(), translate(QStringLiteral("Incorrect Password")));
+}
+
+TEST_F(DialogsTest, SaveInTheSettingsDialogRestartsTheStackAndEndsTheCall) {
+    settingsStore().autoAnswer = QStringLiteral("all");
+    startProgram();
+    SippPeer caller(QStringLiteral("caller_hung_up.xml"), kCallerPort, toProgram(),
+                    tallux::testing::caller(QStringLiteral("bob")));
+    ASSERT_TRUE(processUntil([&] {
+        return caller.messages().contains(QStringLiteral("ACK sip:"));
+    })) << caller.messages().toStdString();
+    window()->runCommand(kCommandSettings);
+    SettingsDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<SettingsDialog*>(widget))
+            dialog = found;
+    ASSERT_NE(dialog, nullptr);
+    // While the engine runs, the lists offer the sound server's devices by name.
+    auto* speaker = dialog->findChild<QComboBox*>(QStringLiteral("audioOutputDevice"));
+    auto* microphone = dialog->findChild<QComboBox*>(QStringLiteral("audioInputDevice"));
+    ASSERT_TRUE(speaker && microphone);
+    EXPECT_GE(speaker->findText(QStringLiteral("Speakers")), 1);
+    EXPECT_GE(speaker->findText(QStringLiteral("Ringer")), 1);
+    EXPECT_GE(microphone->findText(QStringLiteral("Microphone")), 1);
+    EXPECT_EQ(microphone->findText(QStringLiteral("Speakers")), -1);
+    click(dialog, "accept");
+    EXPECT_TRUE(finished(caller)) << caller.output().toStdString(); // the BYE, answered
+    EXPECT_TRUE(processUntil([] { return engineStarted.load() && callCount() == 0; }))
+        << "the stack runs again, without the call";
+}

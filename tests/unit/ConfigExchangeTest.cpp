@@ -1,0 +1,179 @@
+// Configuration export and import between two installations: what the
+// export file holds (byte-order mark, version, renumbered accounts,
+// enciphered passwords), and an import into an empty installation that
+// brings every exported key across.
+#include "app/ConfigExchange.h"
+#include "app/ProfileFile.h"
+#include "app/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tallux;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A portable installation of its own: the settings file beside the program.
+struct Installation {
+    QTemporaryDir root;
+    SettingsStore store;
+
+    Installation() {
+        QDir().mkpath(root.filePath(QStringLiteral("app")));
+        QFile ini(iniPath());
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("\xFF\xFE", 2);
+        ini.close();
+        EXPECT_TRUE(store.load(environment()));
+    }
+    QString iniPath() const { return root.filePath(QStringLiteral("app/tallux.ini")); }
+    StoreEnvironment environment() const {
+        return {root.filePath(QStringLiteral("app/tallux")),
+                root.filePath(QStringLiteral("roaming/")), root.filePath(QStringLiteral("local/")),
+                root.filePath(QStringLiteral("elsewhere")),
+                root.filePath(QStringLiteral("Desktop"))};
+    }
+};
+
+AccountRecord account(const char* user, const char* password, const char* label = "") {
+    AccountRecord a;
+    a.label = QString::fromUtf8(label);
+    a.server = QStringLiteral("sip.example.org:5080");
+    a.proxy = QStringLiteral("proxy.example.org");
+    a.username = QString::fromUtf8(user);
+    a.domain = QStringLiteral("example.org");
+    a.authID = a.username + QStringLiteral("-login");
+    a.password = QString::fromUtf8(password);
+    a.hasCredentials = true;
+    a.displayName = QStringLiteral("Ana Souza");
+    a.dialingPrefix = QStringLiteral("0");
+    a.dialPlan = QStringLiteral("(1xx|2xx)");
+    a.hideCID = QStringLiteral("soft");
+    a.SRTP = QStringLiteral("optional");
+    a.transport = QStringLiteral("tcp");
+    a.publicAddr = QStringLiteral("192.0.2.7");
+    a.registerRefresh = 120;
+    a.keepAlive = 30;
+    a.publish = true;
+    a.ICE = true;
+    a.allowRewrite = true;
+    a.disableSessionTimer = true;
+    return a;
+}
+
+class ConfigExchangeTest : public ::testing::Test {
+protected:
+    Installation source;
+    QTemporaryDir outside;
+    QString exported = outside.filePath(QStringLiteral("exported.ini"));
+
+    void SetUp() override {
+        SettingsStore& store = source.store;
+        store.singleMode = true;
+        store.ringingSound = QStringLiteral("bell.wav");
+        store.forwarding = QStringLiteral("all");
+        store.forwardingNumber = QStringLiteral("555");
+        store.enableLocalAccount = true;
+        store.accountId = 2;
+        ASSERT_TRUE(store.saveAccount(1, account("alice", "s3cret-a", "Office")));
+        ASSERT_TRUE(store.saveAccount(2, account("bob", "s3cret-b")));
+        AccountRecord local = account("", "", "Direct");
+        local.hasCredentials = false;
+        ASSERT_TRUE(store.saveAccount(0, local));
+        ASSERT_TRUE(store.save());
+        ProfileFile doc = ProfileFile::load(source.iniPath());
+        doc.write(u"Shortcuts", u"0", QStringLiteral("Reception;100;0"));
+        doc.write(u"Shortcuts", u"1", QStringLiteral("Support;200;1"));
+        ASSERT_TRUE(doc.save(source.iniPath()));
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigExchangeTest, TheExportFileHoldsTheChosenPartsWithAccountsRenumbered) {
+    const QStringList entries = exchangeEntries(source.store, {}, true);
+    ASSERT_EQ(entries, (QStringList{QStringLiteral("0: Direct"), QStringLiteral("1: Office"),
+                                    QStringLiteral("2: bob@example.org")}));
+    // Bob first, then the local account, then Alice.
+    ASSERT_TRUE(exportConfiguration(source.store, exported, {entries[2], entries[0], entries[1]},
+                                    true, true));
+
+    const QByteArray bytes = readFile(exported);
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const ProfileFile doc = ProfileFile::load(exported);
+    EXPECT_EQ(doc.read(u"Global", u"version"), QStringLiteral("3.22.5"));
+    EXPECT_EQ(doc.read(u"Account1", u"username"), QStringLiteral("bob"));
+    EXPECT_EQ(doc.read(u"Account2", u"username"), QStringLiteral("alice"));
+    EXPECT_EQ(doc.read(u"Account0", u"label"), QStringLiteral("Direct"));
+    EXPECT_FALSE(doc.hasSection(u"Account3"));
+    EXPECT_EQ(doc.read(u"Shortcuts", u"1"), QStringLiteral("Support;200;1"));
+    EXPECT_EQ(doc.read(u"Settings", u"forwardingNumber"), QStringLiteral("555"));
+    // Passwords leave enciphered.
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_FALSE(text.contains(QStringLiteral("s3cret"))) << text.toStdString();
+    EXPECT_FALSE(doc.read(u"Account1", u"password").isEmpty());
+}
+
+TEST_F(ConfigExchangeTest, AnExportImportedIntoAnEmptyInstallationBringsEveryKey) {
+    ASSERT_TRUE(exportConfiguration(source.store, exported, exchangeEntries(source.store, {}, true),
+                                    true, true));
+    Installation target;
+    const QStringList offered = exchangeEntries(target.store, exported, true);
+    ASSERT_EQ(offered.size(), 3);
+    const ImportResult result = importConfiguration(target.store, exported, offered, true, true);
+    EXPECT_TRUE(result.written);
+    EXPECT_TRUE(result.restart) << "imported settings take a new start";
+    EXPECT_EQ(target.store.accountId, 1) << "the first imported account becomes active";
+
+    // Every exported key arrives with its value; passwords stay enciphered
+    // and decipher to the same password.
+    const ProfileFile from = ProfileFile::load(exported);
+    const ProfileFile to = ProfileFile::load(target.iniPath());
+    for (const QString& section : from.sections()) {
+        if (section == u"Global")
+            continue;
+        for (const QString& key : from.keys(section)) {
+            if (key == u"password" || (section == u"Settings" && key == u"accountId"))
+                continue;
+            EXPECT_EQ(to.rawValue(section, key), from.rawValue(section, key))
+                << section.toStdString() << "/" << key.toStdString();
+        }
+    }
+    for (int n : {1, 2}) {
+        AccountRecord imported;
+        ASSERT_TRUE(target.store.loadAccount(n, imported));
+        AccountRecord original;
+        ASSERT_TRUE(source.store.loadAccount(n, original));
+        EXPECT_EQ(imported, original) << n;
+        EXPECT_FALSE(to.read(QStringLiteral("Account%1").arg(n), u"password").contains(u"s3cret"));
+    }
+}
+
+TEST_F(ConfigExchangeTest, ImportedAccountsFollowTheOwnOnesAndTheLocalOneIsReplaced) {
+    ASSERT_TRUE(exportConfiguration(source.store, exported, exchangeEntries(source.store, {}, true),
+                                    false, false));
+    Installation target;
+    ASSERT_TRUE(target.store.saveAccount(1, account("carol", "pw")));
+    const ImportResult result = importConfiguration(
+        target.store, exported, exchangeEntries(target.store, exported, true), false, false);
+    EXPECT_FALSE(result.restart);
+    EXPECT_FALSE(result.makeFirstActive) << "it had an account of its own";
+    EXPECT_TRUE(result.localImported);
+    const QStringList own = exchangeEntries(target.store, {}, false);
+    EXPECT_EQ(own, (QStringList{QStringLiteral("1: carol@example.org"), QStringLiteral("2: Office"),
+                                QStringLiteral("3: bob@example.org")}));
+    AccountRecord local;
+    ASSERT_TRUE(target.store.loadAccount(0, local));
+    EXPECT_EQ(local.label, QStringLiteral("Direct"));
+}

@@ -1,0 +1,146 @@
+// The account dialog on a real settings file: saved untouched it keeps
+// every field of the account, the stored password is never shown and the
+// first key typed replaces it, and an account without its required fields
+// is not saved.
+#include "ui/AccountDialog.h"
+
+#include "app/ProfileFile.h"
+#include "app/SettingsStore.h"
+#include "ui/AccountRules.h"
+#include "ui/Desktop.h"
+#include "ui/PasswordField.h"
+
+#include "../QtPrinters.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tallux;
+
+namespace {
+
+AccountRecord everyFieldSet() {
+    AccountRecord a;
+    a.label = QStringLiteral("Office");
+    a.server = QStringLiteral("sip.example.org:5080");
+    a.proxy = QStringLiteral("proxy.example.org");
+    a.username = QStringLiteral("alice");
+    a.domain = QStringLiteral("example.org");
+    a.authID = QStringLiteral("alice-login");
+    a.password = QStringLiteral("s3cret");
+    a.hasCredentials = true;
+    a.displayName = QStringLiteral("Alice");
+    a.dialingPrefix = QStringLiteral("0");
+    a.dialPlan = QStringLiteral("(1xx|2xx)");
+    a.hideCID = QStringLiteral("hard");
+    a.SRTP = QStringLiteral("mandatory");
+    a.transport = QStringLiteral("tls");
+    a.publicAddr = QStringLiteral("127.0.0.1");
+    a.registerRefresh = 120;
+    a.keepAlive = 30;
+    a.publish = true;
+    a.ICE = true;
+    a.allowRewrite = true;
+    a.disableSessionTimer = true;
+    return a;
+}
+
+class AccountDialogTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    Desktop desktop{settingsStore()};
+
+    QString iniPath() const { return root.filePath(QStringLiteral("app/tallux.ini")); }
+    void SetUp() override {
+        QDir().mkpath(root.filePath(QStringLiteral("app")));
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("\xFF\xFE", 2);
+        ini.close();
+        settingsStore() = SettingsStore();
+        ASSERT_TRUE(settingsStore().load(
+            {root.filePath(QStringLiteral("app/tallux")), root.filePath(QStringLiteral("roaming/")),
+             root.filePath(QStringLiteral("local/")), root.filePath(QStringLiteral("elsewhere")),
+             root.filePath(QStringLiteral("Desktop"))}));
+        ASSERT_TRUE(settingsStore().saveAccount(1, everyFieldSet()));
+        settingsStore().accountId = 1;
+        ASSERT_TRUE(settingsStore().save());
+    }
+
+    AccountDialog* open(int number) {
+        auto* dialog = new AccountDialog(desktop, number);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return dialog;
+    }
+    static void accept(AccountDialog* dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("accept")),
+                          Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(AccountDialogTest, SavedUntouchedTheAccountKeepsEveryField) {
+    const ProfileFile before = ProfileFile::load(iniPath());
+    accept(open(1));
+    const ProfileFile after = ProfileFile::load(iniPath());
+    ASSERT_FALSE(before.keys(u"Account1").isEmpty());
+    EXPECT_EQ(after.keys(u"Account1"), before.keys(u"Account1"));
+    for (const QString& key : before.keys(u"Account1")) {
+        if (key != u"password") { // enciphered anew each time
+            EXPECT_EQ(after.rawValue(u"Account1", key), before.rawValue(u"Account1", key))
+                << key.toStdString();
+        }
+    }
+    AccountRecord saved;
+    ASSERT_TRUE(settingsStore().loadAccount(1, saved));
+    EXPECT_EQ(saved, everyFieldSet());
+    EXPECT_FALSE(after.read(u"Account1", u"password").contains(u"s3cret"));
+}
+
+TEST_F(AccountDialogTest, TheStoredPasswordIsNeverShownAndTypingReplacesIt) {
+    AccountDialog* dialog = open(1);
+    PasswordField* field = dialog->passwordField();
+    EXPECT_FALSE(field->text().contains(u"s3cret"));
+    EXPECT_NE(field->text().size(), 6) << "not even its length";
+    EXPECT_FALSE(field->reveal());
+    EXPECT_FALSE(field->text().contains(u"s3cret"));
+    field->selectAll();
+    field->copy();
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(u"s3cret"));
+
+    dialog->focusPassword();
+    QTest::keyClicks(field, QStringLiteral("new"));
+    EXPECT_EQ(field->password(), QStringLiteral("new")) << "the whole stand-in goes";
+    EXPECT_TRUE(field->reveal());
+    EXPECT_EQ(field->text(), QStringLiteral("new"));
+    accept(dialog);
+    AccountRecord saved;
+    ASSERT_TRUE(settingsStore().loadAccount(1, saved));
+    EXPECT_EQ(saved.password, QStringLiteral("new"));
+}
+
+TEST_F(AccountDialogTest, AnAccountWithoutUserOrDomainIsNotSaved) {
+    qputenv("TALLUX_TEST_ANSWERS", ""); // the error box goes to standard error
+    AccountDialog* dialog = open(kNewAccount);
+    dialog->findChild<QLineEdit*>(QStringLiteral("username"))->setText(QStringLiteral("bob"));
+    accept(dialog);
+    EXPECT_TRUE(dialog->isVisible()) << "it stays open for the missing domain";
+    AccountRecord none;
+    EXPECT_FALSE(settingsStore().loadAccount(2, none));
+    dialog->findChild<QLineEdit*>(QStringLiteral("domain"))->setText(QStringLiteral("example.org"));
+    accept(dialog);
+    ASSERT_TRUE(settingsStore().loadAccount(2, none));
+    EXPECT_EQ(none.username, QStringLiteral("bob"));
+    EXPECT_EQ(settingsStore().accountId, 2) << "a saved account becomes the active one";
+}
