@@ -61,6 +61,10 @@ public:
     // The dial pad's microphone and speaker levels, applied to the bridge.
     virtual void applyAudioLevels() = 0;
     virtual void startLevelMeters() = 0;
+    // Whether the user muted the speaker (received DTMF then plays no tone).
+    virtual bool speakerMuted() const { return false; }
+    // The voicemail box says whether messages wait.
+    virtual void setMessagesWaiting(bool) {}
     virtual void openAccountDialog() = 0;
 
     // The call log and the contacts.

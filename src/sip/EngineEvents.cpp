@@ -12,6 +12,7 @@
 #include "sip/EngineState.h"
 #include "sip/IncomingCall.h"
 #include "sip/Network.h"
+#include "sip/PeerEvents.h"
 
 #include <QCoreApplication>
 
@@ -106,9 +107,13 @@ bool EngineEventTarget::event(QEvent* e) {
         showBuddyState(static_cast<BuddyStateEvent*>(e)->payload());
         return true;
     case UM_ON_CALL_TRANSFER_STATUS:
+        showTransferStatus(static_cast<TransferStatusEvent*>(e)->payload());
+        return true;
     case UM_ON_MWI_INFO:
+        showMessagesWaiting(static_cast<MwiInfoEvent*>(e)->payload());
+        return true;
     case UM_ON_DTMF_DIGIT:
-        // Handled by the call and presence work; the payload goes with the event.
+        showDtmfDigit(static_cast<DtmfDigitEvent*>(e)->payload());
         return true;
     default:
         return QObject::event(e);

@@ -19,8 +19,9 @@ struct TransferStatus {
     QString status;
 };
 struct DtmfDigit {
-    int callId = -1; // -1 for SIP INFO
+    int callId = -1; // the tone's call; -1 for SIP INFO (the shared generator)
     QChar digit;
+    int tabCallId = -1; // the call it came on, for its tab
 };
 
 using RegStartedEvent = TypedEvent<UM_REG_STARTED, int>;

@@ -318,25 +318,6 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
     postEngineEvent(new IncomingReportEvent(std::move(report)));
 }
 
-void onCallTransactionCallback(pjsua_call_id callId, pjsip_transaction* tsx, pjsip_event* event) {
-    if (!event || event->type != PJSIP_EVENT_TSX_STATE ||
-        event->body.tsx_state.type != PJSIP_EVENT_RX_MSG || tsx->role != PJSIP_ROLE_UAS ||
-        tsx->method.id != PJSIP_CANCEL_METHOD)
-        return;
-    const std::optional<QString> reason = headerValue(event->body.tsx_state.src.rdata, "Reason");
-    if (!reason)
-        return;
-    const qsizetype start = reason->indexOf(QLatin1String("text=\""));
-    if (start < 0)
-        return;
-    const qsizetype from = start + 6;
-    const qsizetype end = reason->indexOf(u'"', from);
-    if (CallData* data = callDataOf(callId)) {
-        CallDataLock guard(data->lock);
-        data->endReason = end < 0 ? reason->mid(from) : reason->mid(from, end - from);
-    }
-}
-
 void onIncomingCall(const CallReport& report) {
     const WakeEngineOnReturn wake;
     const CallInfo& info = report.info;

@@ -7,8 +7,6 @@ namespace tallux {
 
 // Stack thread: the pjsua callback; refusals are sent at once.
 void onIncomingCallCallback(pjsua_acc_id accountId, pjsua_call_id callId, pjsip_rx_data* rdata);
-// Stack thread: a CANCEL's Reason text is kept as the call's end reason.
-void onCallTransactionCallback(pjsua_call_id callId, pjsip_transaction* tsx, pjsip_event* event);
 
 // Window thread: the ringing (or forwarding, or answering) half.
 void onIncomingCall(const CallReport& report);

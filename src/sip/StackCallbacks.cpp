@@ -9,10 +9,10 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/IncomingCall.h"
+#include "sip/PeerEvents.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QRegularExpression>
 
 namespace tallux {
 
@@ -26,19 +26,6 @@ void onDtmfDigit(pjsua_call_id callId, int digit) {
     if (engineWindowExists())
         postEngineEvent(new DtmfDigitEvent({callId, QChar(char16_t(digit))}));
 }
-
-void onCallTransferRequest(pjsua_call_id, const pj_str_t*, pjsip_status_code*,
-                           pjsua_call_setting*) {}
-
-void onCallTransferStatus(pjsua_call_id callId, int, const pj_str_t* statusText, pj_bool_t,
-                          pj_bool_t*) {
-    if (auto info = CallInfo::read(callId))
-        postEngineEvent(new TransferStatusEvent({std::move(*info), text(*statusText)}));
-}
-
-void onCallReplaceRequest(pjsua_call_id, pjsip_rx_data*, int*, pj_str_t*, pjsua_call_setting*) {}
-
-void onCallReplaced(pjsua_call_id, pjsua_call_id) {}
 
 void onRegStarted(pjsua_acc_id, pjsua_reg_info* info) {
     if (!info || !info->renew)
@@ -94,22 +81,7 @@ pjsip_redirect_op onCallRedirected(pjsua_call_id, const pjsip_uri*, const pjsip_
     return PJSIP_REDIRECT_ACCEPT_REPLACE;
 }
 
-void onMwiInfo(pjsua_acc_id, pjsua_mwi_info* info) {
-    if (!info || !info->rdata || !info->rdata->msg_info.msg->body)
-        return;
-    const pjsip_msg_body* body = info->rdata->msg_info.msg->body;
-    postEngineEvent(
-        new MwiInfoEvent(messagesWaiting(static_cast<const char*>(body->data), body->len)));
-}
-
 } // namespace
-
-bool messagesWaiting(const char* body, long length) {
-    static const QRegularExpression waiting(QStringLiteral("^\\s*Messages-Waiting\\s*:\\s*yes\\b"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::MultilineOption);
-    return waiting.match(QString::fromUtf8(body, length)).hasMatch();
-}
 
 void installStackCallbacks(pjsua_callback& cb) {
     cb.on_call_state = onCallStateCallback;

@@ -155,6 +155,18 @@ void CallWindows::applyAudioLevels() {
                       {store.micAmplification, store.swLevelAdjustment});
 }
 
+bool CallWindows::speakerMuted() const {
+    return m_desktop.levels.muted(AudioDirection::Speaker);
+}
+
+void CallWindows::setMessagesWaiting(bool waiting) {
+    m_desktop.messagesWaiting = waiting;
+    if (DialPad* pad = dialPadOf(m_desktop))
+        pad->setMessagesWaiting(waiting);
+    if (m_desktop.window)
+        m_desktop.window->updateTrayAndCallLogTab();
+}
+
 void CallWindows::startLevelMeters() {
     if (DialPad* pad = dialPadOf(m_desktop))
         pad->startLevelMeters();

@@ -39,6 +39,8 @@ public:
     void bringMainWindowForward() override;
     bool mainWindowIsForeground() const override;
     void applyAudioLevels() override;
+    bool speakerMuted() const override;
+    void setMessagesWaiting(bool waiting) override;
     void startLevelMeters() override;
     void openAccountDialog() override;
     void recordCall(const QString& remoteUri, const QString& name, CallType type,

@@ -41,6 +41,7 @@ struct Desktop {
     QPointer<CallWindow> callWindow;                          // created hidden with the main window
     QPointer<TransferDialog> transferDialog;                  // at most one at a time
     UpdateChecker* updates = nullptr;
+    bool messagesWaiting = false; // the voicemail box's last message summary
     // The exit order (the application object's shutdown).
     std::function<void()> onCloseRequested;
     // The exit order, then a new start of the program (an import that

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace tallux {
@@ -76,7 +77,8 @@ public:
     void startLevelMeters();
     bool levelMetersRunning() const { return m_meterTimer.isActive(); }
     // Messages-waiting indication: kept, not shown (no voicemail number).
-    void setMessagesWaiting(bool waiting) { m_messagesWaiting = waiting; }
+    // A small voicemail mark beside the logo while messages wait.
+    void setMessagesWaiting(bool waiting);
     bool messagesWaiting() const { return m_messagesWaiting; }
 
     // --- what it shows ---
@@ -132,6 +134,7 @@ private:
     StepLabel* m_microphoneDown = nullptr;
     StepLabel* m_microphoneUp = nullptr;
     ProductLogo* m_logo = nullptr;
+    QLabel* m_voicemail = nullptr;
     AnchoredResizing* m_resizing = nullptr;
 
     QTimer m_meterTimer;

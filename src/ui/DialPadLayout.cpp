@@ -18,6 +18,7 @@
 #include "ui/Theme.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -190,6 +191,15 @@ void DialPad::buildControls() {
     m_logo->setObjectName(QStringLiteral("logo"));
     m_logo->setGeometry(0, kDesignHeight - kLogoBottomMargin - kLogoHeight, kDesignWidth,
                         kLogoHeight);
+    m_voicemail = new QLabel(QStringLiteral("\u2709"), this);
+    m_voicemail->setObjectName(QStringLiteral("messagesWaiting"));
+    m_voicemail->setToolTip(translate(QStringLiteral("Messages Waiting")));
+    m_voicemail->setAccessibleName(m_voicemail->toolTip());
+    m_voicemail->setAlignment(Qt::AlignCenter);
+    m_voicemail->setGeometry(kDesignWidth - kLogoHeight,
+                             kDesignHeight - kLogoBottomMargin - kLogoHeight, kLogoHeight,
+                             kLogoHeight);
+    m_voicemail->hide();
 
     // The icons come once the page is on screen (the SVG renderer loads
     // then), and follow light and dark.
@@ -225,6 +235,7 @@ void DialPad::anchorControls() {
     m_resizing->anchor(m_speakerUp, {100, 100, 0, 0});
     m_resizing->anchor(m_microphoneUp, {100, 100, 0, 0});
     m_resizing->anchor(m_logo, {0, 100, 100, 0});
+    m_resizing->anchor(m_voicemail, {100, 100, 0, 0});
 }
 
 void DialPad::connectControls() {
@@ -310,6 +321,13 @@ void DialPad::placeNumberBox() {
     QRect box = m_number->geometry();
     box.setRight(m_send->geometry().left() - kPrefillGap);
     m_number->setGeometry(box);
+}
+
+void DialPad::setMessagesWaiting(bool waiting) {
+    m_messagesWaiting = waiting;
+    m_voicemail->setVisible(waiting);
+    if (waiting)
+        m_voicemail->raise();
 }
 
 void DialPad::resizeEvent(QResizeEvent* event) {

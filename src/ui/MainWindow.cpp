@@ -228,8 +228,11 @@ void MainWindow::updateTrayAndCallLogTab() {
     const bool markTab = m_missedCalls && m_tabs->currentIndex() != LogsTab;
     m_tabs->setTabIcon(LogsTab, programIcon(markTab ? kIconTabCallLogMissed : kIconTabCallLog));
     const SettingsStore& store = settingsStore();
-    m_tray->setTooltip(trayTooltip(store.accountId > 0, store.account.label, store.account.username,
-                                   store.account.displayName));
+    QString tooltip = trayTooltip(store.accountId > 0, store.account.label, store.account.username,
+                                  store.account.displayName);
+    if (m_desktop.messagesWaiting)
+        tooltip = (tooltip + u'\n' + translate(QStringLiteral("Messages Waiting"))).left(127);
+    m_tray->setTooltip(tooltip);
 }
 
 void MainWindow::showTrayBalloon(const QString& title, const QString& text, bool warning) {

@@ -62,6 +62,9 @@ public:
         windows << QStringLiteral("stop recording %1").arg(call.callId);
     }
     void setMissedCallMark() override { windows << QStringLiteral("missed"); }
+    void setMessagesWaiting(bool waiting) override {
+        windows << QStringLiteral("messages waiting %1").arg(waiting);
+    }
     void switchToDialPad() override { windows << QStringLiteral("dial pad"); }
     void refreshDialPad() override { windows << QStringLiteral("refresh dial pad"); }
     void bringMainWindowForward() override { windows << QStringLiteral("main window forward"); }

@@ -4,6 +4,8 @@
 // closing the window or its tabs while calls are up.
 #include "WindowsFixture.h"
 
+#include "sip/TransferCall.h"
+
 #include "support/PeerMedia.h"
 
 #include <iostream>
@@ -39,6 +41,51 @@ QMap<QString, QString> acceptsRefer() {
 
     ]]>
   </send>
+)")}};
+}
+
+// Accepts the REFER, then reports the transfer done: a NOTIFY inside the call
+// with the final sipfrag "200 OK"; the caller then hangs up.
+QMap<QString, QString> transferSucceeds() {
+    return {{QStringLiteral("middle"), QStringLiteral(R"(  <recv request="REFER">
+    <action>
+      <ereg regexp=".*" search_in="hdr" header="From:" assign_to="referrer"/>
+      <ereg regexp=".*" search_in="hdr" header="To:" assign_to="referee"/>
+      <ereg regexp="sip:[^>;]*" search_in="hdr" header="Contact:" assign_to="contact"/>
+    </action>
+  </recv>
+  <send>
+    <![CDATA[
+      SIP/2.0 202 Accepted
+      [last_Via:]
+      [last_From:]
+      [last_To:]
+      [last_Call-ID:]
+      [last_CSeq:]
+      Content-Length: 0
+
+    ]]>
+  </send>
+  <pause milliseconds="200"/>
+  <send retrans="500">
+    <![CDATA[
+      NOTIFY [$contact] SIP/2.0
+      Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]
+      From:[$referee]
+      To:[$referrer]
+      [last_Call-ID:]
+      CSeq: 1 NOTIFY
+      Contact: <sip:200@[local_ip]:[local_port]>
+      Event: refer
+      Subscription-State: terminated;reason=noresource
+      Max-Forwards: 70
+      Content-Type: message/sipfrag
+      Content-Length: [len]
+
+      SIP/2.0 200 OK
+    ]]>
+  </send>
+  <recv response="200"/>
 )")}};
 }
 
@@ -168,6 +215,25 @@ TEST_F(CallWindowCalls, BlindTransferFromTheDialogRefersToTheTrimmedNumber) {
     EXPECT_EQ(transferDialog(), nullptr);
     click(callWindow(), "end");
     EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
+}
+
+TEST_F(CallWindowCalls, ATransferThePeerCompletesEndsTheCallWithItsTexts) {
+    startProgram();
+    SippPeer callee(QStringLiteral("callee.xml"), kCalleePort, {}, transferSucceeds());
+    dial(QStringLiteral("sip:200@127.0.0.1:%1").arg(kCalleePort));
+    ASSERT_TRUE(processUntil([] { return callIs(callOfTab(0), PJSIP_INV_STATE_CONFIRMED); }));
+    ASSERT_TRUE(transferCall(TransferMode::Blind, QStringLiteral("300@127.0.0.1"), callOfTab(0)));
+    // The final NOTIFY: the program hangs up (the callee takes the BYE).
+    EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
+    const QString done =
+        translate(QStringLiteral("Call transfered successfully, disconnecting call"));
+    ASSERT_TRUE(processUntil([&] { return historyText().contains(done); }))
+        << historyText().toStdString();
+    const QString final = translate(QStringLiteral("Call Transfer")) + QStringLiteral(": OK [") +
+                          translate(QStringLiteral("Final")) + u']';
+    EXPECT_TRUE(historyText().contains(final)) << historyText().toStdString();
+    EXPECT_LT(historyText().indexOf(final), historyText().indexOf(done));
+    EXPECT_TRUE(processUntil([] { return callCount() == 0; }));
 }
 
 TEST_F(CallWindowCalls, CloseAllKeepsTheCallAndClosingTheWindowEndsIt) {

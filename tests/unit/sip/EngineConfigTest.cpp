@@ -1,7 +1,6 @@
 #include "sip/EngineConfig.h"
 #include "app/SettingsStore.h"
 #include "sip/Network.h"
-#include "sip/StackCallbacks.h"
 
 #include "../QtPrinters.h"
 
@@ -74,19 +73,4 @@ TEST(Network, ClosestLocalAddress) {
     EXPECT_EQ(closestAddress(QStringLiteral("192.168.1.40"),
                              {QStringLiteral("192.168.1.30"), QStringLiteral("192.168.1.50")}),
               QStringLiteral("192.168.1.30"));
-}
-
-TEST(StackCallbacks, MessageSummary) {
-    struct Case {
-        const char* body;
-        bool waiting;
-    } cases[] = {
-        {"Messages-Waiting: yes\r\nMessage-Account: sip:*97@pbx\r\n", true},
-        {"messages-waiting:YES\r\n", true},
-        {"Messages-Waiting: no\r\nVoice-Message: 0/0\r\n", false},
-        {"", false},
-        {"Voice-Message: 2/0\r\n", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(messagesWaiting(c.body, long(strlen(c.body))), c.waiting) << c.body;
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -386,6 +387,16 @@ TEST_F(DialPadTest, HistoryIsKeptInTheSettingsAndReadAtStart) {
     // Choosing from the history counts as text.
     box()->setCurrentIndex(2);
     EXPECT_TRUE(button("call")->isEnabled());
+}
+
+TEST_F(DialPadTest, TheVoicemailMarkShowsWhileMessagesWait) {
+    QLabel* mark = find<QLabel>(QStringLiteral("messagesWaiting"));
+    EXPECT_FALSE(mark->isVisible());
+    pad->setMessagesWaiting(true);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_FALSE(mark->toolTip().isEmpty());
+    pad->setMessagesWaiting(false);
+    EXPECT_FALSE(mark->isVisible());
 }
 
 TEST_F(DialPadTest, MetersRunOnlyWhileCallsHaveMedia) {

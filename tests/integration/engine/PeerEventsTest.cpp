@@ -1,0 +1,76 @@
+// SIP events besides call states against sipp: DTMF by INFO answered and
+// shown, an UPDATE's new identity kept, a REFER to a party already on a call
+// with us refused, the voicemail box's message summaries setting and
+// clearing the mark, a redirection followed.
+#include "CallFixture.h"
+
+#include "app/Translate.h"
+#include "sip/CallData.h"
+#include "sip/CallOperations.h"
+#include "sip/CallTabs.h"
+
+using namespace tallux;
+using namespace tallux::testing;
+
+TEST_F(CallTest, RequestsInsideACallAreAnsweredAndShown) {
+    settingsStore().autoAnswer = QStringLiteral("all");
+    ASSERT_TRUE(startEngine());
+    SippPeer peer(QStringLiteral("caller_events.xml"), 15080, callerArgs(),
+                  caller(QStringLiteral("bob")));
+    // The UPDATE's identity reaches the call before the REFER and the BYE.
+    QString identity;
+    ASSERT_TRUE(processUntil([&] {
+        pjsua_call_id ids[4];
+        unsigned count = 4;
+        if (pjsua_enum_calls(ids, &count) != PJ_SUCCESS || count == 0)
+            return false;
+        if (CallData* data = callDataOf(ids[0])) {
+            CallDataLock guard(data->lock);
+            identity = data->assertedIdentity;
+        }
+        return identity.contains(QStringLiteral("carol@example.org"));
+    })) << peer.messages().toStdString();
+    EXPECT_TRUE(finished(peer)) << peer.output().toStdString(); // 200, 400, 200, 603
+    processFor(300);
+    QStringList history;
+    for (int i = 0; i < callTabs().count(); ++i)
+        history += callTabs().at(i).history;
+    EXPECT_TRUE(history.filter(QStringLiteral("DTMF received: 5")).size() == 1)
+        << history.join(u'\n').toStdString();
+    EXPECT_EQ(history.filter(QStringLiteral("DTMF received")).size(), 1) << "the 400 shows nothing";
+    EXPECT_EQ(history
+                  .filter(translate(QStringLiteral("Call Transfer")) +
+                          QStringLiteral(": bob@example.org"))
+                  .size(),
+              1)
+        << history.join(u'\n').toStdString();
+}
+
+TEST_F(CallTest, MessageSummariesSetAndClearTheMark) {
+    ASSERT_TRUE(startEngine());
+    SippPeer voicemail(QStringLiteral("mwi_notify.xml"), 15080, callerArgs(),
+                       {{QStringLiteral("pause"), QStringLiteral("500")}});
+    ASSERT_TRUE(processUntil([&] {
+        return calls.windows.contains(QStringLiteral("messages waiting 1"));
+    })) << calls.windows.join(u',').toStdString();
+    EXPECT_TRUE(finished(voicemail)) << voicemail.output().toStdString();
+    ASSERT_TRUE(
+        processUntil([&] { return calls.windows.contains(QStringLiteral("messages waiting 0")); }));
+    EXPECT_LT(calls.windows.indexOf(QStringLiteral("messages waiting 1")),
+              calls.windows.indexOf(QStringLiteral("messages waiting 0")));
+}
+
+TEST_F(CallTest, ARedirectionIsFollowedToItsNewAddress) {
+    ASSERT_TRUE(startEngine());
+    SippPeer moved(QStringLiteral("callee_redirect.xml"), 15080, {},
+                   {{QStringLiteral("target"), QStringLiteral("sip:300@127.0.0.1:15081")}});
+    SippPeer there(QStringLiteral("callee.xml"), 15081, {}, {{QStringLiteral("middle"), {}}});
+    ASSERT_TRUE(placeCall(QStringLiteral("200@127.0.0.1:15080")));
+    EXPECT_TRUE(finished(moved)) << moved.output().toStdString();
+    ASSERT_TRUE(processUntil([&] { return there.messages().contains(QStringLiteral("ACK sip:")); }))
+        << there.messages().toStdString();
+    EXPECT_TRUE(there.messages().contains(QStringLiteral("INVITE sip:300@127.0.0.1:15081")))
+        << there.messages().toStdString();
+    hangupAllCalls();
+    EXPECT_TRUE(finished(there)) << there.output().toStdString();
+}
