@@ -9,10 +9,10 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/IncomingCall.h"
+#include "sip/MessageSummary.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QRegularExpression>
 
 namespace tallux {
 
@@ -103,13 +103,6 @@ void onMwiInfo(pjsua_acc_id, pjsua_mwi_info* info) {
 }
 
 } // namespace
-
-bool messagesWaiting(const char* body, long length) {
-    static const QRegularExpression waiting(QStringLiteral("^\\s*Messages-Waiting\\s*:\\s*yes\\b"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::MultilineOption);
-    return waiting.match(QString::fromUtf8(body, length)).hasMatch();
-}
 
 void installStackCallbacks(pjsua_callback& cb) {
     cb.on_call_state = onCallStateCallback;

@@ -7,7 +7,4 @@ namespace tallux {
 
 void installStackCallbacks(pjsua_callback& callbacks);
 
-// The value of "Messages-Waiting" in a message summary body: true for "yes".
-bool messagesWaiting(const char* body, long length);
-
 } // namespace tallux

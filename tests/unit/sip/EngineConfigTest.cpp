@@ -1,7 +1,7 @@
 #include "sip/EngineConfig.h"
 #include "app/SettingsStore.h"
+#include "sip/MessageSummary.h"
 #include "sip/Network.h"
-#include "sip/StackCallbacks.h"
 
 #include "../QtPrinters.h"
 
