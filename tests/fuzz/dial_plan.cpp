@@ -44,5 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)prepareCall(number);
     (void)prepareCall(number, true);
     (void)chooseAccount(number);
+    // The compiled plan is kept for the next number; an empty plan lets it go,
+    // so that what an input allocates is freed within it and a real leak
+    // stands out.
+    (void)applyDialPlan(QString(), QString());
     return 0;
 }
