@@ -4,6 +4,7 @@
 #include "data/CallLog.h"
 #include "data/ContactsStore.h"
 #include "ui/MainWindow.h"
+#include "ui/MediaKeys.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PresenceLink.h"
 #include "ui/TestSeams.h"

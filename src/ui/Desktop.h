@@ -20,6 +20,7 @@ class CallWindow;
 class ContactsStore;
 class IncomingCallWindow;
 class MainWindow;
+class MediaKeys;
 class PresenceLink;
 class SettingsStore;
 class TransferDialog;
@@ -41,7 +42,8 @@ struct Desktop {
     QPointer<CallWindow> callWindow;                          // created hidden with the main window
     QPointer<TransferDialog> transferDialog;                  // at most one at a time
     UpdateChecker* updates = nullptr;
-    bool messagesWaiting = false; // the voicemail box's last message summary
+    bool messagesWaiting = false;         // the voicemail box's last message summary
+    std::unique_ptr<MediaKeys> mediaKeys; // with the main window
     // The exit order (the application object's shutdown).
     std::function<void()> onCloseRequested;
     // The exit order, then a new start of the program (an import that

@@ -181,6 +181,10 @@ void DialPad::showButtons(const DialPadButtons& buttons) {
         m_end->setFocus(Qt::OtherFocusReason);
 }
 
+bool DialPad::callReady() const {
+    return !m_call->isHidden() && m_call->isEnabled();
+}
+
 void DialPad::dial() {
     const QString text = number().trimmed();
     if (text.isEmpty() || !m_actions->placeCall(text))

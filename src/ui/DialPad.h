@@ -60,6 +60,8 @@ public:
     void updateCallButtons(std::optional<bool> textPresent = {},
                            std::optional<bool> activeCalls = {});
     void dial();
+    // "Call" is on the page and may be pressed.
+    bool callReady() const;
     void redial();
     void clearNumber();
     void backspace();
@@ -76,7 +78,6 @@ public:
     // The meters run while calls have media; they stop by themselves after.
     void startLevelMeters();
     bool levelMetersRunning() const { return m_meterTimer.isActive(); }
-    // Messages-waiting indication: kept, not shown (no voicemail number).
     // A small voicemail mark beside the logo while messages wait.
     void setMessagesWaiting(bool waiting);
     bool messagesWaiting() const { return m_messagesWaiting; }

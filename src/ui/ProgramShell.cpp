@@ -23,10 +23,12 @@
 #include "ui/EngineWindows.h"
 #include "ui/HeadsetButtons.h"
 #include "ui/MainWindow.h"
+#include "ui/MediaKeys.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PresenceLink.h"
 #include "ui/TestSeams.h"
 #include "ui/Theme.h"
+#include "ui/TransferDialog.h"
 #include "ui/UpdateChecker.h"
 #include "ui/WidgetTranslation.h"
 
@@ -153,15 +155,15 @@ bool ProgramShell::createMainWindow() {
     // The levels were first read before the settings were loaded.
     desktop.levels.reload();
     desktop.window = new MainWindow(desktop);
-    // The transfer dialog comes with the call window issue.
     desktop.window->setPage(MainWindow::PhoneTab,
-                            new DialPad(desktop, engineDialPadActions([&desktop](int) {
-                                            if (desktop.window)
-                                                desktop.window->openPlaceholder(
-                                                    QStringLiteral("Call Transfer"));
+                            new DialPad(desktop, engineDialPadActions([&desktop](int callId) {
+                                            openTransferDialog(desktop, TransferMode::Blind,
+                                                               callId);
                                         })));
     desktop.window->place();
     m_callWindows->createWindows();
+    desktop.mediaKeys = std::make_unique<MediaKeys>(desktop);
+    desktop.mediaKeys->follow(settingsStore().enableMediaButtons);
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());
     setCallUi(m_callWindows.get());
@@ -220,6 +222,7 @@ void ProgramShell::destroyMainWindow() {
     m_events.reset();
     setCallUi(nullptr);
     m_callWindows->destroyWindows(false);
+    m_desktop->mediaKeys.reset();
     if (m_desktop->window)
         m_desktop->window->deleteLater();
     freeInterfaceTranslation();

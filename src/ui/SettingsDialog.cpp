@@ -14,6 +14,7 @@
 #include "ui/DialogControls.h"
 #include "ui/FeatureCodesDialog.h"
 #include "ui/ListChoices.h"
+#include "ui/MediaKeys.h"
 #include "ui/SettingsRules.h"
 
 #include <QButtonGroup>
@@ -485,6 +486,8 @@ void SettingsDialog::apply() {
                                    .replace(QStringLiteral("%s"), store.iniFilePath)
                              : notice);
     }
+    if (m_desktop.mediaKeys)
+        m_desktop.mediaKeys->follow(store.enableMediaButtons);
     m_restart.start();
     m_saving = false;
     done(QDialog::Accepted);
