@@ -2,25 +2,9 @@
 
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
+#include "app/ShortcutLine.h"
 
 namespace tallux {
-
-namespace {
-
-const QString kShortcuts = QStringLiteral("Shortcuts");
-constexpr int kMaxShortcuts = 12;
-constexpr int kShortcutLineLength = 1023;
-
-// Replaces the file's [Shortcuts] section by the lines, keys from "0".
-bool writeShortcutLines(const QString& filePath, const QStringList& lines) {
-    ProfileFile doc = ProfileFile::load(filePath);
-    doc.removeSection(kShortcuts);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        doc.write(kShortcuts, QString::number(i), lines[i]);
-    return doc.save(filePath);
-}
-
-} // namespace
 
 QString exchangeEntryText(int number, const AccountRecord& account) {
     const QString label =
@@ -54,18 +38,6 @@ bool fileSectionHasKeys(const QString& filePath, const QString& section) {
     return !ProfileFile::load(filePath).keys(section).isEmpty();
 }
 
-QStringList storedShortcutLines(const QString& filePath) {
-    const ProfileFile doc = ProfileFile::load(filePath);
-    QStringList lines;
-    for (int i = 0; i < kMaxShortcuts; ++i) {
-        const QString key = QString::number(i);
-        if (!doc.rawValue(kShortcuts, key))
-            break;
-        lines << doc.read(kShortcuts, key, {}, kShortcutLineLength);
-    }
-    return lines;
-}
-
 bool exportConfiguration(SettingsStore& store, const QString& filePath,
                          const QStringList& accountEntries, bool settings, bool shortcuts) {
     ProfileFile fresh = ProfileFile::parse(QStringLiteral("[Global]"));
@@ -74,7 +46,7 @@ bool exportConfiguration(SettingsStore& store, const QString& filePath,
     if (settings)
         written = store.save(filePath) && written;
     if (shortcuts)
-        written = writeShortcutLines(filePath, storedShortcutLines(store.iniFilePath)) && written;
+        written = saveShortcuts(loadShortcuts(store.iniFilePath), filePath) && written;
     int target = 1;
     for (const QString& entry : accountEntries) {
         const int n = exchangeEntryNumber(entry);
@@ -94,7 +66,8 @@ ImportResult importConfiguration(SettingsStore& store, const QString& filePath,
         result.restart = true;
     }
     if (shortcuts) {
-        result.written = writeShortcutLines(store.iniFilePath, storedShortcutLines(filePath));
+        result.written = saveShortcuts(loadShortcuts(filePath), store.iniFilePath);
+        result.shortcutsImported = true;
         // The panel's place in the main window is fixed when it is created:
         // switching it on takes a new start.
         if (!settings && !store.enableShortcuts) {

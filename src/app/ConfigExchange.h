@@ -26,10 +26,6 @@ QStringList exchangeEntries(SettingsStore& store, const QString& filePath, bool 
 // Whether the file holds at least one key in the section.
 bool fileSectionHasKeys(const QString& filePath, const QString& section);
 
-// The shortcut lines of the file as stored: keys "0", "1", ... up to the first
-// missing one, at most 12.
-QStringList storedShortcutLines(const QString& filePath);
-
 // Writes a new file (an existing one is emptied): [Global] with the version,
 // then the chosen sections, then the chosen accounts, the SIP accounts
 // renumbered 1, 2, ... in list order and the local account as [Account0].
@@ -38,10 +34,11 @@ bool exportConfiguration(SettingsStore& store, const QString& filePath,
                          const QStringList& accountEntries, bool settings, bool shortcuts);
 
 struct ImportResult {
-    bool written = true;          // every write to the program's file succeeded
-    bool restart = false;         // the program must start again to apply it
-    bool makeFirstActive = false; // make account 1 active (the program had none)
-    bool localImported = false;   // [Account0] was replaced
+    bool written = true;            // every write to the program's file succeeded
+    bool restart = false;           // the program must start again to apply it
+    bool makeFirstActive = false;   // make account 1 active (the program had none)
+    bool localImported = false;     // [Account0] was replaced
+    bool shortcutsImported = false; // [Shortcuts] was replaced
 };
 
 // Reads the chosen parts of `filePath` into the running program: [Settings]

@@ -17,6 +17,9 @@ struct Shortcut {
     QString number2; // a toggle button exactly when not empty
     QString type = QStringLiteral("dtmf");
     bool blf = false;
+    // Run time only: what presence says of the number.
+    bool ringing = false;
+    int presenceIcon = 7; // the presence image index; 7 = unknown
 
     bool operator==(const Shortcut&) const = default;
 };

@@ -267,7 +267,9 @@ bool pickupCall(const QString& number) {
     const SettingsStore& store = settingsStore();
     if (!store.enableFeatureCodeCP || store.featureCodeCP.isEmpty())
         return false;
-    ParsedUri uri = parseUri(number);
+    // The code goes in front of the user part of the number's address (a
+    // plain "201" has its user part only once it is an address).
+    ParsedUri uri = parseUri(prepareCall(number, true).uri);
     uri.user.prepend(store.featureCodeCP);
     const QString target = uri.host.isEmpty() ? uri.user : uri.user + u'@' + uri.host;
     return placeCall(target);

@@ -5,6 +5,7 @@
 #include "app/Translate.h"
 #include "sip/Accounts.h"
 #include "ui/Desktop.h"
+#include "ui/DialPad.h"
 #include "ui/DialogControls.h"
 #include "ui/MainWindow.h"
 
@@ -255,6 +256,13 @@ void ConfigExchangeDialog::importConfiguration() {
         if (m_desktop.onRestartRequested)
             m_desktop.onRestartRequested();
     } else {
+        // The imported shortcuts replace the buttons at once.
+        if (result.shortcutsImported) {
+            m_desktop.shortcuts.clearShortcuts();
+            m_desktop.shortcuts.load();
+            if (DialPad* pad = dialPadOf(m_desktop))
+                pad->buildShortcutButtons();
+        }
         // The running engine takes the imported local account at once.
         if (result.localImported) {
             AccountRecord local;

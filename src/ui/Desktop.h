@@ -4,6 +4,7 @@
 // and the command interpreter, and the message boxes. Window thread only.
 #include "ui/CommandProcessor.h"
 #include "ui/DialPadLevels.h"
+#include "ui/Shortcuts.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,7 @@ struct Desktop {
     QPointer<MainWindow> window;
     CommandProcessor commands;
     DialPadLevels levels;
+    Shortcuts shortcuts; // loaded before the main window is built
     std::unique_ptr<CallLog> callLog;
     std::unique_ptr<ContactsStore> contacts;
     // SIP presence and the remote directory on the contacts; with the contacts.

@@ -8,7 +8,11 @@
 #include "ui/DialKey.h"
 #include "ui/LevelSlider.h"
 #include "ui/MainWindow.h"
+#include "ui/ShortcutDispatch.h"
+#include "ui/ShortcutPanel.h"
+#include "ui/Shortcuts.h"
 #include "ui/StateButton.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,10 +37,22 @@ constexpr QChar kBackspaceChar = u'\b';
 DialPad::DialPad(Desktop& desktop, std::unique_ptr<DialPadActions> actions, QWidget* parent)
     : QWidget(parent), m_desktop(desktop), m_actions(std::move(actions)),
       m_history(settingsStore().iniFilePath) {
-    resize(kDesignWidth, kDesignHeight);
+    // The page grows by the shortcut panel the main window was built for.
+    const ShortcutPanelShape& panel = m_desktop.shortcuts.builtShape;
+    const QSize growth = panel.enabled ? shortcutPanelGrowth(true, panel.bottom, panel.count) -
+                                             shortcutPanelGrowth(false, false, 0)
+                                       : QSize(0, 0);
+    resize(kDesignWidth + growth.width(), kDesignHeight + growth.height());
     buildControls();
     anchorControls();
     connectControls();
+    if (panel.enabled) {
+        m_shortcuts = new ShortcutPanel(this, m_desktop.shortcuts, panel.bottom);
+        m_shortcuts->run = [&desktop = m_desktop](const Shortcut& shortcut, bool useSecond) {
+            runShortcut(desktop, shortcut, useSecond);
+        };
+        m_shortcuts->buildShortcutButtons();
+    }
     scaleFonts();
     // The page's focus is the number box's.
     setFocusProxy(m_number);
@@ -68,6 +84,11 @@ DialPad::DialPad(Desktop& desktop, std::unique_ptr<DialPadActions> actions, QWid
 
 DialPad::~DialPad() {
     m_meterTimer.stop();
+}
+
+void DialPad::buildShortcutButtons() {
+    if (m_shortcuts)
+        m_shortcuts->buildShortcutButtons();
 }
 
 DialPad* dialPadOf(const Desktop& desktop) {

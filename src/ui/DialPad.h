@@ -29,6 +29,7 @@ class ColorButton;
 class DialKey;
 class LevelSlider;
 class ProductLogo;
+class ShortcutPanel;
 class StateButton;
 class StepLabel;
 struct Desktop;
@@ -81,6 +82,12 @@ public:
     // A small voicemail mark beside the logo while messages wait.
     void setMessagesWaiting(bool waiting);
     bool messagesWaiting() const { return m_messagesWaiting; }
+
+    // --- shortcuts ---
+    // The shortcut buttons again from the program's list (only when the
+    // panel was on when the main window was built).
+    void buildShortcutButtons();
+    ShortcutPanel* shortcutPanel() const { return m_shortcuts; }
 
     // --- what it shows ---
     QString number() const;
@@ -137,6 +144,7 @@ private:
     ProductLogo* m_logo = nullptr;
     QLabel* m_voicemail = nullptr;
     AnchoredResizing* m_resizing = nullptr;
+    ShortcutPanel* m_shortcuts = nullptr;
 
     QTimer m_meterTimer;
     bool m_prefill = false;

@@ -8,6 +8,7 @@
 #include "ui/ColorButton.h"
 #include "ui/Desktop.h"
 #include "ui/DialKey.h"
+#include "ui/DialogUnits.h"
 #include "ui/Icons.h"
 #include "ui/LevelSlider.h"
 #include "ui/MainMenu.h"
@@ -28,19 +29,6 @@
 namespace tallux {
 
 namespace {
-
-// A dialog unit is 1.5 pixels wide and 1.625 pixels high at 96 dots per inch.
-int unitsToX(int units) {
-    return int(std::lround(units * 1.5));
-}
-int unitsToY(int units) {
-    return int(std::lround(units * 1.625));
-}
-// From the rounded edges, so that neighbours meet without gap or overlap.
-QRect unitRect(int x, int y, int width, int height) {
-    return QRect(QPoint(unitsToX(x), unitsToY(y)),
-                 QPoint(unitsToX(x + width) - 1, unitsToY(y + height) - 1));
-}
 
 constexpr int kRowUnits[] = {29, 52, 75, 98, 121};
 constexpr int kColumnUnits[] = {4, 55, 106};
@@ -66,15 +54,6 @@ constexpr int kCallIconSize = 20;
 constexpr int kPrefillGap = 2;
 constexpr int kLogoHeight = 32;
 constexpr int kLogoBottomMargin = 12;
-
-// A font whose line (ascent plus descent) is `cell` pixels high.
-QFont fontWithCell(QFont font, double cell) {
-    font.setPixelSize(std::max(1, int(cell)));
-    const int measured = QFontMetrics(font).height();
-    if (measured > 0)
-        font.setPixelSize(std::max(1, int(cell * cell / measured)));
-    return font;
-}
 
 bool isGreyKey(QChar key) {
     return !(key.isDigit() || key == u'*' || key == u'#');
@@ -189,16 +168,15 @@ void DialPad::buildControls() {
 
     m_logo = new ProductLogo(this);
     m_logo->setObjectName(QStringLiteral("logo"));
-    m_logo->setGeometry(0, kDesignHeight - kLogoBottomMargin - kLogoHeight, kDesignWidth,
-                        kLogoHeight);
+    // The logo and the mark keep to the page's bottom, below a shortcut panel.
+    m_logo->setGeometry(0, height() - kLogoBottomMargin - kLogoHeight, kDesignWidth, kLogoHeight);
     m_voicemail = new QLabel(QStringLiteral("\u2709"), this);
     m_voicemail->setObjectName(QStringLiteral("messagesWaiting"));
     m_voicemail->setToolTip(translate(QStringLiteral("Messages Waiting")));
     m_voicemail->setAccessibleName(m_voicemail->toolTip());
     m_voicemail->setAlignment(Qt::AlignCenter);
-    m_voicemail->setGeometry(kDesignWidth - kLogoHeight,
-                             kDesignHeight - kLogoBottomMargin - kLogoHeight, kLogoHeight,
-                             kLogoHeight);
+    m_voicemail->setGeometry(kDesignWidth - kLogoHeight, height() - kLogoBottomMargin - kLogoHeight,
+                             kLogoHeight, kLogoHeight);
     m_voicemail->hide();
 
     // The icons come once the page is on screen (the SVG renderer loads

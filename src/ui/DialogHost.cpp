@@ -3,6 +3,7 @@
 #include "ui/AccountDialog.h"
 #include "ui/ConfigExchangeDialog.h"
 #include "ui/SettingsDialog.h"
+#include "ui/ShortcutsDialog.h"
 #include "ui/TestSeams.h"
 
 namespace tallux {
@@ -93,6 +94,14 @@ ConfigExchangeDialog* DialogHost::openImport(const QString& file) {
             "Import Configuration");
     }
     return m_import;
+}
+
+ShortcutsDialog* DialogHost::openShortcuts() {
+    if (m_shortcuts)
+        bringForward(m_shortcuts);
+    else
+        adopt(m_shortcuts, new ShortcutsDialog(m_desktop, m_owner), "Shortcuts");
+    return m_shortcuts;
 }
 
 } // namespace tallux

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's dialogs that exist at most once: the settings dialog,
-// the account dialog and the configuration export and import dialogs. A
-// request for an open one brings it forward; a closed one is forgotten at
-// once. Window thread only.
+// the account dialog, the shortcuts dialog and the configuration export and
+// import dialogs. A request for an open one brings it forward; a closed one
+// is forgotten at once. Window thread only.
+#include "ui/ShortcutsDialog.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -25,12 +27,14 @@ public:
     AccountDialog* openAccount(int number, bool focusPassword = false);
     ConfigExchangeDialog* openExport();
     ConfigExchangeDialog* openImport(const QString& file);
+    ShortcutsDialog* openShortcuts();
 
     // The open dialogs, or null.
     SettingsDialog* settings() const;
     AccountDialog* account() const;
     ConfigExchangeDialog* exportDialog() const;
     ConfigExchangeDialog* importDialog() const;
+    ShortcutsDialog* shortcuts() const { return m_shortcuts; }
 
 private:
     template <typename Dialog> void adopt(QPointer<Dialog>& slot, Dialog* dialog, const char* what);
@@ -41,6 +45,7 @@ private:
     QPointer<AccountDialog> m_account;
     QPointer<ConfigExchangeDialog> m_export;
     QPointer<ConfigExchangeDialog> m_import;
+    QPointer<ShortcutsDialog> m_shortcuts;
 };
 
 } // namespace tallux

@@ -75,9 +75,9 @@ void EngineWindows::dialPendingTarget(const QString& target) {
 }
 
 void EngineWindows::subscribeAllPresence() {
-    // The busy-lamp shortcuts subscribe theirs when they come.
     if (m_desktop.presence)
         m_desktop.presence->subscribeAll();
+    m_desktop.shortcuts.subscribeAll();
 }
 
 void EngineWindows::autoCheckForUpdates() {
@@ -88,6 +88,7 @@ void EngineWindows::autoCheckForUpdates() {
 void EngineWindows::unsubscribeAllPresence() {
     if (m_desktop.presence)
         m_desktop.presence->unsubscribeAll();
+    m_desktop.shortcuts.resetShortcutPresence();
 }
 
 } // namespace tallux

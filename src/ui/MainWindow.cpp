@@ -11,6 +11,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/IncomingCallWindow.h"
+#include "ui/Shortcuts.h"
 #include "ui/StatusBar.h"
 #include "ui/TestSeams.h"
 #include "ui/Theme.h"
@@ -112,7 +113,9 @@ void MainWindow::buildControls() {
 
     // The shortcut panel and the status bar make the window grow; the
     // controls are placed for that size, which is also the smallest.
-    const QSize growth = shortcutPanelGrowth(store.enableShortcuts, store.shortcutsBottom, 0);
+    ShortcutPanelShape& panel = m_desktop.shortcuts.builtShape;
+    panel = m_desktop.shortcuts.currentShape();
+    const QSize growth = shortcutPanelGrowth(panel.enabled, panel.bottom, panel.count);
     const int width = kDesignWidth + growth.width();
     const int height = kDesignHeight + growth.height();
     resize(width, height);
@@ -284,7 +287,8 @@ void MainWindow::place() {
     input.messagesY = store.messagesY;
     input.messagesW = store.messagesW;
     input.messagesH = store.messagesH;
-    const QSize growth = shortcutPanelGrowth(store.enableShortcuts, store.shortcutsBottom, 0);
+    const ShortcutPanelShape& panel = m_desktop.shortcuts.builtShape;
+    const QSize growth = shortcutPanelGrowth(panel.enabled, panel.bottom, panel.count);
     input.shortcutPanelWidth = growth.width();
     const Placement placement = placeWindows(input);
     resize(placement.main.size().expandedTo(minimumSize()));

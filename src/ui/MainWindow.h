@@ -71,8 +71,6 @@ public:
     void runCommand(int command);
     // What the keyboard table says (tests call it with a key).
     void runKeyAction(const KeyAction& action);
-    // A dialog that is not built yet: says so.
-    void openPlaceholder(const QString& what);
     // The account dialog on the active account (on a new one when none is
     // active); with `focusPassword`, its password field takes the focus.
     void openAccountDialog(bool focusPassword);
@@ -92,7 +90,6 @@ public:
     void setIdleSource(std::function<std::optional<qint64>()> source);
 
     // Test hooks: what the window did without a display to show it.
-    std::function<void(const QString& what)> onOpenDialog; // a dialog not built yet
     int settingsWrites() const { return m_settingsWrites; }
 
 protected:

@@ -101,7 +101,7 @@ void MainWindow::runCommand(int command) {
         m_dialogs->openSettings();
         break;
     case kCommandShortcuts:
-        openPlaceholder(QStringLiteral("Shortcuts"));
+        m_dialogs->openShortcuts();
         break;
     case kCommandExportConfiguration:
         m_dialogs->openExport();
@@ -174,23 +174,6 @@ void MainWindow::importConfiguration() {
 
 void MainWindow::toggleMute(bool microphone) {
     m_desktop.levels.clickMute(microphone ? AudioDirection::Microphone : AudioDirection::Speaker);
-}
-
-// The dialogs come with the issues that build them; until then the window
-// says so, once per request.
-void MainWindow::openPlaceholder(const QString& what) {
-    appendTestRecord(QStringLiteral("dialog: ") + what);
-    if (onOpenDialog) {
-        onOpenDialog(what);
-        return;
-    }
-    if (messageBoxesScripted())
-        return;
-    showMessageBoxWithoutWaiting(
-        QMessageBox::Information,
-        translate(QStringLiteral("%1: this window comes with a later version of TALLUX."))
-            .arg(translate(what)),
-        this);
 }
 
 } // namespace tallux

@@ -47,6 +47,8 @@ void PresenceLink::clearPresence(Contact& contact) {
 void PresenceLink::showBuddyPresence(const BuddyPresence& presence) {
     showContactPresence(m_store, presence.address, presence.image, presence.ringing, presence.text,
                         PresenceMatch::SipAddress);
+    if (showShortcutPresence)
+        showShortcutPresence(presence);
 }
 
 void PresenceLink::requestDirectory() {

@@ -10,6 +10,7 @@
 #include "platform/PowerEvents.h"
 #include "platform/SessionEvents.h"
 #include "sip/Accounts.h"
+#include "sip/Buddies.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
 #include "sip/Placeholders.h"
@@ -119,7 +120,26 @@ void ProgramShell::installPages() {
             if (desktop.window)
                 desktop.window->showTrayBalloon(title, text, false);
         };
+        hooks.showShortcutPresence = [&desktop](const DirectoryPresence& presence) {
+            desktop.shortcuts.setShortcutPresence(presence.number, presence.image, presence.ringing,
+                                                  true);
+        };
         desktop.presence = std::make_unique<PresenceLink>(*desktop.contacts, std::move(hooks));
+        // The busy-lamp shortcuts share the contacts' buddies.
+        PresenceLink& presence = *desktop.presence;
+        presence.showShortcutPresence = [&desktop](const BuddyPresence& state) {
+            desktop.shortcuts.setShortcutPresence(state.address, state.image, state.ringing, false);
+        };
+        presence.shortcutWatches = [&desktop](const QString& address) {
+            return desktop.shortcuts.watches(address);
+        };
+        desktop.shortcuts.subscribe = [](const QString& number) {
+            tallux::subscribePresence(number);
+        };
+        desktop.shortcuts.unsubscribe = [&desktop](const QString& number) {
+            if (desktop.presence)
+                desktop.presence->unsubscribePresence(number);
+        };
         contactsPage = new ContactsPage(*desktop.contacts);
         desktop.window->setPage(MainWindow::ContactsTab, contactsPage);
     }
@@ -154,6 +174,8 @@ bool ProgramShell::createMainWindow() {
     Theme::instance().followDesktop();
     // The levels were first read before the settings were loaded.
     desktop.levels.reload();
+    // The window's size depends on the shortcut panel.
+    desktop.shortcuts.load();
     desktop.window = new MainWindow(desktop);
     desktop.window->setPage(MainWindow::PhoneTab,
                             new DialPad(desktop, engineDialPadActions([&desktop](int callId) {

@@ -12,6 +12,9 @@
 //   DialPadLevels   the speaker and microphone levels and mutes
 //   DialPad         the main window's "Phone" page (DialPadRules, NumberHistory
 //                   and DialPadActions hold what it does without widgets)
+//   Shortcuts       the shortcut buttons' list and presence (ShortcutPanel
+//                   shows them on the dial pad, ShortcutDispatch runs them,
+//                   ShortcutsDialog edits them)
 //   MainWindow      the main window
 //   CallWindow      the call tabs with their history and call buttons
 //   IncomingCallWindow one small window per ringing incoming call

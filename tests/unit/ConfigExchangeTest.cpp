@@ -116,7 +116,8 @@ TEST_F(ConfigExchangeTest, TheExportFileHoldsTheChosenPartsWithAccountsRenumbere
     EXPECT_EQ(doc.read(u"Account2", u"username"), QStringLiteral("alice"));
     EXPECT_EQ(doc.read(u"Account0", u"label"), QStringLiteral("Direct"));
     EXPECT_FALSE(doc.hasSection(u"Account3"));
-    EXPECT_EQ(doc.read(u"Shortcuts", u"1"), QStringLiteral("Support;200;1"));
+    // Shortcut lines leave in today's form (the old type "1" is "video").
+    EXPECT_EQ(doc.read(u"Shortcuts", u"1"), QStringLiteral("Support;200;video;;0;"));
     EXPECT_EQ(doc.read(u"Settings", u"forwardingNumber"), QStringLiteral("555"));
     // Passwords leave enciphered.
     const QString text = QString::fromUtf16(

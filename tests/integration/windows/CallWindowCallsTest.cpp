@@ -8,6 +8,8 @@
 
 #include "support/PeerMedia.h"
 
+#include <QRegularExpression>
+
 #include <iostream>
 
 using namespace tallux;
@@ -24,24 +26,6 @@ constexpr double kToneB = 1400;
 
 int callOfTab(int index) {
     return index < callTabs().count() ? callTabs().at(index).callId : -1;
-}
-
-// sipp answers, takes a REFER (202) and waits for the BYE.
-QMap<QString, QString> acceptsRefer() {
-    return {{QStringLiteral("middle"), QStringLiteral(R"(  <recv request="REFER"/>
-  <send>
-    <![CDATA[
-      SIP/2.0 202 Accepted
-      [last_Via:]
-      [last_From:]
-      [last_To:]
-      [last_Call-ID:]
-      [last_CSeq:]
-      Content-Length: 0
-
-    ]]>
-  </send>
-)")}};
 }
 
 // Accepts the REFER, then reports the transfer done: a NOTIFY inside the call
@@ -266,4 +250,40 @@ TEST_F(CallWindowCalls, CloseAllKeepsTheCallAndClosingTheWindowEndsIt) {
     // Nothing holds a call now: closing hides it and brings the main window.
     callWindow()->close();
     EXPECT_FALSE(callWindow()->isVisible());
+}
+
+TEST_F(CallWindowCalls, APeersTransferRequestCallsTheNewParty) {
+    startProgram();
+    PjsuaPeer& carol = startTonePeer(kPortA, kToneA);
+    SippPeer bob(QStringLiteral("callee_refers.xml"), kCalleePort, {},
+                 {{QStringLiteral("target"), carol.uri(QStringLiteral("300"))}});
+    dial(QStringLiteral("sip:200@127.0.0.1:%1").arg(kCalleePort));
+    ASSERT_TRUE(processUntil([] { return callIs(callOfTab(0), PJSIP_INV_STATE_CONFIRMED); }));
+    const int toBob = callOfTab(0);
+
+    // Bob's REFER: accepted, and Carol called in a tab of her own.
+    int toCarol = -1;
+    ASSERT_TRUE(processUntil(
+        [&] {
+            forEachCall([&](const pjsua_call_info& info) {
+                if (info.id != toBob && info.state == PJSIP_INV_STATE_CONFIRMED)
+                    toCarol = info.id;
+            });
+            return toCarol >= 0;
+        },
+        15000))
+        << bob.messages().toStdString();
+    EXPECT_TRUE(bob.messages().contains(QStringLiteral("SIP/2.0 202")))
+        << bob.messages().toStdString();
+    EXPECT_TRUE(processUntil([] { return callTabs().count() == 2; }));
+
+    // Bob hears that Carol answered; his call is then ours to end.
+    static const QRegularExpression answered(
+        QStringLiteral("message/sipfrag[^\\n]*\\s+Content-Length:\\s*\\d+\\s+SIP/2.0 200"));
+    ASSERT_TRUE(processUntil([&] { return bob.messages().contains(answered); }))
+        << bob.messages().toStdString() << bob.output().toStdString();
+    // (Selecting his tab would take him off hold first.)
+    pjsua_call_hangup(toBob, 0, nullptr, nullptr);
+    EXPECT_TRUE(finished(bob)) << bob.output().toStdString() << bob.messages().toStdString();
+    EXPECT_TRUE(callIs(toCarol, PJSIP_INV_STATE_CONFIRMED));
 }

@@ -69,6 +69,24 @@ inline QMap<QString, QString> caller(const QString& user, const QString& code = 
             {QStringLiteral("talk"), QStringLiteral("300")}};
 }
 
+// sipp answers, takes a REFER (202) and waits for the BYE.
+inline QMap<QString, QString> acceptsRefer() {
+    return {{QStringLiteral("middle"), QStringLiteral(R"(  <recv request="REFER"/>
+  <send>
+    <![CDATA[
+      SIP/2.0 202 Accepted
+      [last_Via:]
+      [last_From:]
+      [last_To:]
+      [last_Call-ID:]
+      [last_CSeq:]
+      Content-Length: 0
+
+    ]]>
+  </send>
+)")}};
+}
+
 inline QStringList toProgram() {
     return {QStringLiteral("127.0.0.1:5060")};
 }

@@ -32,7 +32,6 @@ protected:
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<MainWindow> window;
     int exits = 0;
-    QStringList dialogs;
 
     void SetUp() override {
         SettingsStore& store = settingsStore();
@@ -43,9 +42,6 @@ protected:
             ++exits;
         };
         window = std::make_unique<MainWindow>(*desktop);
-        window->onOpenDialog = [this](const QString& what) {
-            dialogs << what;
-        };
         window->setSettingsSaveDelay(50);
         window->place();
         window->show();
