@@ -23,13 +23,11 @@ ShortcutPanel::ShortcutPanel(QWidget* page, Shortcuts& shortcuts, bool bottom)
     m_blink.setInterval(kBlinkMs);
     connect(&m_blink, &QTimer::timeout, this, &ShortcutPanel::blinkTick);
     m_page->installEventFilter(this);
-    m_shortcuts.onPresenceChanged = [this] {
-        showPresence();
-    };
+    m_shortcuts.setPresenceListener(this, [this] { showPresence(); });
 }
 
 ShortcutPanel::~ShortcutPanel() {
-    m_shortcuts.onPresenceChanged = nullptr;
+    m_shortcuts.removePresenceListener(this);
 }
 
 void ShortcutPanel::buildShortcutButtons() {

@@ -68,8 +68,8 @@ void Shortcuts::setShortcutPresence(const QString& address, int icon, bool ringi
         shortcut.ringing = ringing;
         changed = true;
     }
-    if (changed && onPresenceChanged)
-        onPresenceChanged();
+    if (changed)
+        presenceChanged();
 }
 
 void Shortcuts::resetShortcutPresence() {
@@ -79,8 +79,24 @@ void Shortcuts::resetShortcutPresence() {
             shortcut.ringing = false;
         }
     }
-    if (onPresenceChanged)
-        onPresenceChanged();
+    presenceChanged();
+}
+
+void Shortcuts::setPresenceListener(const void* owner, std::function<void()> changed) {
+    m_listener = owner;
+    m_presenceChanged = std::move(changed);
+}
+
+void Shortcuts::removePresenceListener(const void* owner) {
+    if (m_listener != owner)
+        return;
+    m_listener = nullptr;
+    m_presenceChanged = nullptr;
+}
+
+void Shortcuts::presenceChanged() const {
+    if (m_presenceChanged)
+        m_presenceChanged();
 }
 
 bool Shortcuts::anyRinging() const {

@@ -58,11 +58,17 @@ public:
     // Presence subscriptions (set by the program; unset, nothing happens).
     std::function<void(const QString& number)> subscribe;
     std::function<void(const QString& number)> unsubscribe;
-    // The icons or ringing states changed.
-    std::function<void()> onPresenceChanged;
+    // Who shows the icons and ringing states: told when they change. A view
+    // replaced by another keeps the newer one's call when it goes.
+    void setPresenceListener(const void* owner, std::function<void()> changed);
+    void removePresenceListener(const void* owner);
 
 private:
+    void presenceChanged() const;
+
     QList<Shortcut> m_list;
+    const void* m_listener = nullptr;
+    std::function<void()> m_presenceChanged;
 };
 
 } // namespace tallux

@@ -1,11 +1,14 @@
 // The shortcut buttons in the running program, clicked as a person clicks
-// them: DTMF (a toggle alternating) and a command on a call to a pjsua peer,
+// them: DTMF (a toggle alternating), a command and a URL on a call to a pjsua
+// peer,
 // a call-or-transfer button that calls when idle and refers the call when
 // busy, a transfer button without number opening the transfer dialog, a
 // conference button inviting a second peer, the panel's place in both
 // positions, and a busy-lamp button following a presence server's states and
 // calling the pickup code while it rings.
 #include "WindowsFixture.h"
+
+#include "../../unit/TestHttpServer.h"
 
 #include "app/ShortcutLine.h"
 #include "sip/Buddies.h"
@@ -79,7 +82,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShortcutsTest, DigitsAToggleAndACommandActOnTheCurrentCall) {
+TEST_F(ShortcutsTest, DigitsAToggleACommandAndAUrlActOnTheCurrentCall) {
     const QString script = folder.filePath(QStringLiteral("batch.sh"));
     const QString out = folder.filePath(QStringLiteral("batch.out"));
     {
@@ -90,9 +93,14 @@ TEST_F(ShortcutsTest, DigitsAToggleAndACommandActOnTheCurrentCall) {
     Shortcut dayNight = shortcut(QStringLiteral("Day"), QStringLiteral("*1"), "dtmf");
     dayNight.label2 = QStringLiteral("Night");
     dayNight.number2 = QStringLiteral("*2");
-    useShortcuts(
-        {shortcut(QStringLiteral("Digits"), QStringLiteral("12#"), "dtmf"), dayNight,
-         shortcut(QStringLiteral("Log"), QStringLiteral("/bin/sh ") + script, "runBatch")});
+    tallux::test::TestHttpServer door;
+    door.answer = [](const tallux::test::ReceivedRequest&) {
+        return tallux::test::TestHttpServer::response(200, "OK", {}, "opened");
+    };
+    useShortcuts({shortcut(QStringLiteral("Digits"), QStringLiteral("12#"), "dtmf"), dayNight,
+                  shortcut(QStringLiteral("Log"), QStringLiteral("/bin/sh ") + script, "runBatch"),
+                  shortcut(QStringLiteral("Door"),
+                           door.url(QStringLiteral("/open?for={user}&v={version}")), "callURL")});
     peers.push_back(std::make_unique<PjsuaPeer>(kPeerA));
     startProgram();
     shell->handleCommandLine(QStringLiteral("sip:200@127.0.0.1:%1").arg(kPeerA));
@@ -108,12 +116,15 @@ TEST_F(ShortcutsTest, DigitsAToggleAndACommandActOnTheCurrentCall) {
     EXPECT_TRUE(processUntil([&] { return digitsHeard(*peers[0]) == QStringLiteral("12#*1*2"); }))
         << digitsHeard(*peers[0]).toStdString();
 
-    // The command gets the current call's remote user.
+    // The command and the URL get the current call's remote user.
     clickShortcut(3);
     EXPECT_TRUE(processUntil([&] {
         QFile file(out);
         return file.open(QIODevice::ReadOnly) && file.readAll() == "200";
     }));
+    clickShortcut(4);
+    ASSERT_TRUE(processUntil([&] { return !door.received.isEmpty(); }));
+    EXPECT_EQ(door.received[0].target, "/open?for=200&v=3.22.5");
 }
 
 TEST_F(ShortcutsTest, CallOrTransferCallsWhenIdleAndRefersTheCallOtherwise) {

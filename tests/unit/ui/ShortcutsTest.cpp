@@ -173,9 +173,7 @@ TEST_F(ShortcutsFixture, PresenceReachesBusyLampsByAddressAndAnyShortcutByDirect
     shortcuts.setList({shortcut("Ann", "201", "call", true), shortcut("Ann too", "201", "call"),
                        shortcut("Bob", "202", "call", true)});
     int changes = 0;
-    shortcuts.onPresenceChanged = [&] {
-        ++changes;
-    };
+    shortcuts.setPresenceListener(&changes, [&] { ++changes; });
 
     shortcuts.setShortcutPresence(presenceAddress(QStringLiteral("201")), 5, true, false);
     EXPECT_EQ(changes, 1);
