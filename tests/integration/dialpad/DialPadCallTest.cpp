@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <iostream>
@@ -142,14 +141,6 @@ protected:
         for (QChar c : keys)
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
-    QString receivedDigits() const {
-        static const QRegularExpression digit(
-            QStringLiteral("Incoming DTMF on call \\d+: (.), using RFC2833 method"));
-        QString digits;
-        for (auto it = digit.globalMatch(peer->console()); it.hasNext();)
-            digits += it.next().captured(1);
-        return digits;
-    }
 };
 
 } // namespace
@@ -194,8 +185,8 @@ TEST_F(DialPadCallTest, ACallTypedOnThePadCarriesDigitsLevelsAndMutes) {
     type(QStringLiteral("12"));
     box->setFocus();
     type(QStringLiteral("/"));
-    processUntil([&] { return receivedDigits().size() >= 3; });
-    EXPECT_EQ(receivedDigits(), QStringLiteral("12#"));
+    processUntil([&] { return peer->receivedDigits().size() >= 3; });
+    EXPECT_EQ(peer->receivedDigits(), QStringLiteral("12#"));
     EXPECT_TRUE(processUntil([] { return receiveFactor(0) == 1.0f; }, 4000))
         << "the microphone's level is applied again once the tones are done";
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -69,6 +70,15 @@ public:
     QString log() const { return read(logPath()); }
     // The console (level 4) as it happens.
     QString console() const { return read(m_dir.filePath(QStringLiteral("console.txt"))); }
+    // The RFC 2833 digits it received so far, in order.
+    QString receivedDigits() const {
+        static const QRegularExpression digit(
+            QStringLiteral("Incoming DTMF on call \\d+: (.), using RFC2833 method"));
+        QString digits;
+        for (auto it = digit.globalMatch(console()); it.hasNext();)
+            digits += it.next().captured(1);
+        return digits;
+    }
     // For a failure message: the peer's whole log.
     std::string report() {
         quit();

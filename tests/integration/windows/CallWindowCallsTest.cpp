@@ -10,8 +10,6 @@
 
 #include <QRegularExpression>
 
-#include <iostream>
-
 using namespace tallux;
 using namespace tallux::testing;
 
@@ -75,8 +73,6 @@ QMap<QString, QString> transferSucceeds() {
 
 class CallWindowCalls : public WindowsTest {
 protected:
-    std::vector<std::unique_ptr<PjsuaPeer>> peers;
-
     // A peer that answers with its tone and records what it hears.
     PjsuaPeer& startTonePeer(int port, double hz) {
         const QString tone = folder.filePath(QStringLiteral("tone%1.wav").arg(port));
@@ -93,14 +89,6 @@ protected:
 
     // Dials as a second start of the program would.
     void dial(const QString& target) { shell->handleCommandLine(target); }
-
-    void TearDown() override {
-        if (HasFailure())
-            for (const auto& peer : peers)
-                std::cerr << peer->report() << '\n';
-        WindowsTest::TearDown();
-        peers.clear();
-    }
 };
 
 } // namespace

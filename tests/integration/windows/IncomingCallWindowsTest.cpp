@@ -141,12 +141,12 @@ TEST_F(WindowsTest, CallsRingingTogetherCascadeAndLeaveTheFocusWhereItWas) {
         typing.setFocus();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&typing));
 
-        std::vector<std::unique_ptr<SippPeer>> peers;
+        std::vector<std::unique_ptr<SippPeer>> callers;
         for (const char* user : {"bob", "carol", "dave"}) {
-            peers.push_back(std::make_unique<SippPeer>(
-                QStringLiteral("caller_invite.xml"), kCallerPort + int(peers.size()), toProgram(),
+            callers.push_back(std::make_unique<SippPeer>(
+                QStringLiteral("caller_invite.xml"), kCallerPort + int(callers.size()), toProgram(),
                 caller(QString::fromLatin1(user), QStringLiteral("603"))));
-            const size_t count = peers.size();
+            const size_t count = callers.size();
             ASSERT_TRUE(processUntil([&] { return incomingWindows().size() == count; }));
             processFor(300); // whatever the window system does with it happens now
             if (!bringToFront) {
@@ -177,7 +177,7 @@ TEST_F(WindowsTest, CallsRingingTogetherCascadeAndLeaveTheFocusWhereItWas) {
         }
 
         hangupIncoming();
-        for (auto& peer : peers)
+        for (auto& peer : callers)
             EXPECT_TRUE(finished(*peer)) << peer->output().toStdString();
         EXPECT_TRUE(processUntil([] { return incomingWindows().empty(); }));
     }

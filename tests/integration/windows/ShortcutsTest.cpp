@@ -21,9 +21,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QRegularExpression>
-
-#include <iostream>
 
 using namespace tallux;
 using namespace tallux::testing;
@@ -45,8 +42,6 @@ Shortcut shortcut(const QString& label, const QString& number, const char* type)
 
 class ShortcutsTest : public WindowsTest {
 protected:
-    std::vector<std::unique_ptr<PjsuaPeer>> peers;
-
     void useShortcuts(const QList<Shortcut>& list, bool bottom = false) {
         SettingsStore& store = settingsStore();
         store.enableShortcuts = true;
@@ -62,21 +57,6 @@ protected:
         ASSERT_NE(target, nullptr) << n;
         ASSERT_TRUE(target->isVisible()) << n;
         QTest::mouseClick(target, Qt::LeftButton);
-    }
-    static QString digitsHeard(const PjsuaPeer& peer) {
-        static const QRegularExpression digit(
-            QStringLiteral("Incoming DTMF on call \\d+: (.), using RFC2833 method"));
-        QString digits;
-        for (auto it = digit.globalMatch(peer.console()); it.hasNext();)
-            digits += it.next().captured(1);
-        return digits;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            for (const auto& peer : peers)
-                std::cerr << peer->report() << '\n';
-        WindowsTest::TearDown();
-        peers.clear();
     }
 };
 
@@ -113,8 +93,9 @@ TEST_F(ShortcutsTest, DigitsAToggleACommandAndAUrlActOnTheCurrentCall) {
     EXPECT_TRUE(shortcutButton(2)->isChecked());
     clickShortcut(2);
     EXPECT_EQ(shortcutButton(2)->text(), QStringLiteral("Day"));
-    EXPECT_TRUE(processUntil([&] { return digitsHeard(*peers[0]) == QStringLiteral("12#*1*2"); }))
-        << digitsHeard(*peers[0]).toStdString();
+    EXPECT_TRUE(processUntil([&] {
+        return peers[0]->receivedDigits() == QStringLiteral("12#*1*2");
+    })) << peers[0]->receivedDigits().toStdString();
 
     // The command and the URL get the current call's remote user.
     clickShortcut(3);

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 namespace tallux::testing {
@@ -98,6 +99,8 @@ protected:
     // Calls play and record through a sound server of the test's own, as on a
     // desktop (without devices the program refuses to place calls).
     std::unique_ptr<SoundServer> sound;
+    // pjsua peers of the test; their logs are shown when it fails.
+    std::vector<std::unique_ptr<PjsuaPeer>> peers;
 
     void SetUp() override {
         qputenv("ALSA_CONFIG_PATH", TALLUX_ALSA_CONFIG);
@@ -118,6 +121,9 @@ protected:
         store.bringToFrontOnIncoming = false;
     }
     void TearDown() override {
+        if (HasFailure())
+            for (const auto& peer : peers)
+                std::cerr << peer->report() << '\n';
         if (shell) {
             if (engineStarted)
                 pjsua_call_hangup_all();
@@ -128,6 +134,7 @@ protected:
             shell.reset();
         }
         sound.reset();
+        peers.clear();
         qunsetenv("PULSE_SERVER");
         qunsetenv("PULSE_COOKIE");
     }
