@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "PortableInstallation.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -23,52 +24,14 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A portable installation of its own: the settings file beside the program.
-struct Installation {
-    QTemporaryDir root;
+// A portable installation of its own with its settings loaded.
+struct Installation : tallux::testing::PortableInstallation {
     SettingsStore store;
-
-    Installation() {
-        QDir().mkpath(root.filePath(QStringLiteral("app")));
-        QFile ini(iniPath());
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("\xFF\xFE", 2);
-        ini.close();
-        EXPECT_TRUE(store.load(environment()));
-    }
-    QString iniPath() const { return root.filePath(QStringLiteral("app/tallux.ini")); }
-    StoreEnvironment environment() const {
-        return {root.filePath(QStringLiteral("app/tallux")),
-                root.filePath(QStringLiteral("roaming/")), root.filePath(QStringLiteral("local/")),
-                root.filePath(QStringLiteral("elsewhere")),
-                root.filePath(QStringLiteral("Desktop"))};
-    }
+    Installation() { EXPECT_TRUE(store.load(environment())); }
 };
 
 AccountRecord account(const char* user, const char* password, const char* label = "") {
-    AccountRecord a;
-    a.label = QString::fromUtf8(label);
-    a.server = QStringLiteral("sip.example.org:5080");
-    a.proxy = QStringLiteral("proxy.example.org");
-    a.username = QString::fromUtf8(user);
-    a.domain = QStringLiteral("example.org");
-    a.authID = a.username + QStringLiteral("-login");
-    a.password = QString::fromUtf8(password);
-    a.hasCredentials = true;
-    a.displayName = QStringLiteral("Ana Souza");
-    a.dialingPrefix = QStringLiteral("0");
-    a.dialPlan = QStringLiteral("(1xx|2xx)");
-    a.hideCID = QStringLiteral("soft");
-    a.SRTP = QStringLiteral("optional");
-    a.transport = QStringLiteral("tcp");
-    a.publicAddr = QStringLiteral("192.0.2.7");
-    a.registerRefresh = 120;
-    a.keepAlive = 30;
-    a.publish = true;
-    a.ICE = true;
-    a.allowRewrite = true;
-    a.disableSessionTimer = true;
-    return a;
+    return tallux::testing::accountWithEveryField(user, password, label);
 }
 
 class ConfigExchangeTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "ui/Desktop.h"
 #include "ui/PasswordField.h"
 
+#include "../PortableInstallation.h"
 #include "../QtPrinters.h"
 
 #include <QApplication>
@@ -28,48 +29,18 @@ using namespace tallux;
 namespace {
 
 AccountRecord everyFieldSet() {
-    AccountRecord a;
-    a.label = QStringLiteral("Office");
-    a.server = QStringLiteral("sip.example.org:5080");
-    a.proxy = QStringLiteral("proxy.example.org");
-    a.username = QStringLiteral("alice");
-    a.domain = QStringLiteral("example.org");
-    a.authID = QStringLiteral("alice-login");
-    a.password = QStringLiteral("s3cret");
-    a.hasCredentials = true;
-    a.displayName = QStringLiteral("Alice");
-    a.dialingPrefix = QStringLiteral("0");
-    a.dialPlan = QStringLiteral("(1xx|2xx)");
-    a.hideCID = QStringLiteral("hard");
-    a.SRTP = QStringLiteral("mandatory");
-    a.transport = QStringLiteral("tls");
-    a.publicAddr = QStringLiteral("127.0.0.1");
-    a.registerRefresh = 120;
-    a.keepAlive = 30;
-    a.publish = true;
-    a.ICE = true;
-    a.allowRewrite = true;
-    a.disableSessionTimer = true;
-    return a;
+    return tallux::testing::accountWithEveryField("alice", "s3cret", "Office");
 }
 
 class AccountDialogTest : public ::testing::Test {
 protected:
-    QTemporaryDir root;
+    tallux::testing::PortableInstallation installation;
     Desktop desktop{settingsStore()};
 
-    QString iniPath() const { return root.filePath(QStringLiteral("app/tallux.ini")); }
+    QString iniPath() const { return installation.iniPath(); }
     void SetUp() override {
-        QDir().mkpath(root.filePath(QStringLiteral("app")));
-        QFile ini(iniPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("\xFF\xFE", 2);
-        ini.close();
         settingsStore() = SettingsStore();
-        ASSERT_TRUE(settingsStore().load(
-            {root.filePath(QStringLiteral("app/tallux")), root.filePath(QStringLiteral("roaming/")),
-             root.filePath(QStringLiteral("local/")), root.filePath(QStringLiteral("elsewhere")),
-             root.filePath(QStringLiteral("Desktop"))}));
+        ASSERT_TRUE(settingsStore().load(installation.environment()));
         ASSERT_TRUE(settingsStore().saveAccount(1, everyFieldSet()));
         settingsStore().accountId = 1;
         ASSERT_TRUE(settingsStore().save());
