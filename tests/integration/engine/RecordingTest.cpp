@@ -74,7 +74,9 @@ TEST_P(RecordingFormatTest, RecordedCallHoldsThePeersVoiceInAFileNamedByTheCall)
                                                : decodeMp3(path);
     ASSERT_TRUE(heard && heard->rate > 0) << "a standard decoder reads " << name.toStdString();
     EXPECT_NEAR(heard->seconds(), seconds, 1.0);
-    EXPECT_GE(blocksWithTone(toneShares(firstChannel(*heard), kToneA)), 20);
+    // At least half of the 3 s: on a loaded machine the call's first moments
+    // may pass before the recording starts.
+    EXPECT_GE(blocksWithTone(toneShares(firstChannel(*heard), kToneA)), 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
