@@ -183,8 +183,15 @@ protected:
     static QPushButton* button(QWidget* window, const char* name) {
         return window ? window->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
     }
-    // A person clicks the button: it must be there and showing.
+    // A person clicks the button: it must be there and showing. The buttons
+    // follow the calls once the event loop runs; a person waits for that too.
     static void click(QWidget* window, const char* name) {
+        processUntil(
+            [&] {
+                QPushButton* shown = button(window, name);
+                return shown && shown->isVisible();
+            },
+            5000);
         QPushButton* target = button(window, name);
         ASSERT_NE(target, nullptr) << name;
         ASSERT_TRUE(target->isVisible()) << name;
