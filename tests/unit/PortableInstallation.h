@@ -48,7 +48,9 @@ inline AccountRecord accountWithEveryField(const char* user, const char* passwor
     a.hideCID = QStringLiteral("soft");
     a.SRTP = QStringLiteral("optional");
     a.transport = QStringLiteral("tcp");
-    a.publicAddr = QStringLiteral("192.0.2.7");
+    // The account dialog shows the nearest local address; the loopback one
+    // is its own on every machine, whatever networks it sits on.
+    a.publicAddr = QStringLiteral("127.0.0.1");
     a.registerRefresh = 120;
     a.keepAlive = 30;
     a.publish = true;
