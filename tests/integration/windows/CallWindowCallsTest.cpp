@@ -107,7 +107,9 @@ TEST_F(CallWindowCalls, HoldTabsAndMergeTwoCalls) {
                callIs(callA, PJSIP_INV_STATE_CONFIRMED, PJSUA_CALL_MEDIA_LOCAL_HOLD);
     })) << "the second call holds the first";
     const int callB = callOfTab(1);
-    ASSERT_EQ(callTabs().currentIndex(), 1);
+    // The window follows the calls' events, which may trail the stack's state.
+    ASSERT_TRUE(processUntil([] { return callTabs().currentIndex() == 1; }))
+        << "the new call's tab is current";
     ASSERT_TRUE(processUntil([] { return callWindow()->tabIconAt(0) == TabIcon::Held; }));
 
     // Hold on B; A's tab resumes A (B stays held); B's tab resumes B and holds A.
@@ -222,7 +224,7 @@ TEST_F(CallWindowCalls, CloseAllKeepsTheCallAndClosingTheWindowEndsIt) {
                     {{QStringLiteral("middle"), {}}});
     dial(QStringLiteral("sip:200@127.0.0.1:%1").arg(kCalleePort));
     ASSERT_TRUE(processUntil([] { return callIs(callOfTab(1), PJSIP_INV_STATE_CONFIRMED); }));
-    ASSERT_TRUE(callWindow()->isVisible());
+    ASSERT_TRUE(processUntil([] { return callWindow()->isVisible(); }));
     ASSERT_EQ(tabTexts().size(), 2);
 
     click(callWindow(), "closeAll");
