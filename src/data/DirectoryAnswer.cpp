@@ -219,8 +219,13 @@ DirectoryAnswer parseDirectoryJson(const QByteArray& body, bool* validJson) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    const bool valid =
-        reader->parse(body.constData(), body.constData() + body.size(), &root, &errors);
+    bool valid = false;
+    try {
+        valid = reader->parse(body.constData(), body.constData() + body.size(), &root, &errors);
+    } catch (const Json::Exception&) {
+        // The reader throws instead of failing past its nesting limit; an
+        // answer nested that deep is no directory.
+    }
     if (validJson)
         *validJson = valid;
     if (!valid)

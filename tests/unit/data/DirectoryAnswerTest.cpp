@@ -4,6 +4,7 @@
 #include "data/DirectoryAnswer.h"
 
 #include "../QtPrinters.h"
+#include "DataTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,19 @@ TEST(DirectoryAnswerTest, JsonShapes) {
         EXPECT_EQ(answer.silent, c.silent) << c.body;
         EXPECT_EQ(int(answer.presence.size()), c.presenceEntries) << c.body;
     }
+}
+
+// Arrays nested past the JSON reader's limit (an answer a fuzzer found) are
+// refused like any other answer that is neither JSON nor XML.
+TEST(DirectoryAnswerTest, JsonNestedTooDeepIsRefused) {
+    const QByteArray body = test::readFile(test::fixture("directory-nested-too-deep.json"));
+    ASSERT_GT(body.count('['), 1000);
+    bool validJson = true;
+    EXPECT_FALSE(parseDirectoryJson(body, &validJson).recognized);
+    EXPECT_FALSE(validJson);
+    const DirectoryAnswer answer = parseDirectoryBody(body);
+    EXPECT_FALSE(answer.recognized);
+    EXPECT_TRUE(answer.contacts.empty());
 }
 
 TEST(DirectoryAnswerTest, JsonPresenceListMapsStatusWords) {
