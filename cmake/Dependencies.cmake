@@ -1,5 +1,6 @@
 # Finds every library the program links. pjproject comes from the system when
-# pkg-config knows a libpjproject, else from the cache that scripts/bootstrap fills.
+# pkg-config knows a libpjproject of 2.14 or newer, else from the cache that
+# scripts/bootstrap fills.
 find_package(PkgConfig REQUIRED)
 
 set(tallux_qt_components Core Network DBus)
@@ -19,7 +20,8 @@ pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # Sound cards coming and going where no sound server runs.
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 
-pkg_check_modules(PJPROJECT QUIET libpjproject)
+set(tallux_pjproject_module "libpjproject>=2.14")
+pkg_check_modules(PJPROJECT QUIET ${tallux_pjproject_module})
 if(NOT PJPROJECT_FOUND)
     if(DEFINED ENV{TALLUX_CACHE})
         set(tallux_cache "$ENV{TALLUX_CACHE}")
@@ -27,9 +29,9 @@ if(NOT PJPROJECT_FOUND)
         set(tallux_cache "$ENV{HOME}/.cache/tallux")
     endif()
     set(ENV{PKG_CONFIG_PATH} "${tallux_cache}/pjproject/lib/pkgconfig:$ENV{PKG_CONFIG_PATH}")
-    pkg_check_modules(PJPROJECT libpjproject)
+    pkg_check_modules(PJPROJECT ${tallux_pjproject_module})
     if(NOT PJPROJECT_FOUND)
-        message(FATAL_ERROR "pjproject not found: run scripts/bootstrap first (as root)")
+        message(FATAL_ERROR "pjproject 2.14 or newer not found: run scripts/bootstrap first (as root)")
     endif()
     set(TALLUX_PJSUA_PEER "${tallux_cache}/bin/pjsua" CACHE FILEPATH "pjsua console peer for tests")
 else()
@@ -44,10 +46,12 @@ target_compile_options(tallux_pjproject INTERFACE ${PJPROJECT_CFLAGS_OTHER})
 # Full paths of the static libraries: no library folder, so no run path that
 # could make the loader search elsewhere.
 target_link_libraries(tallux_pjproject INTERFACE ${PJPROJECT_LINK_LIBRARIES})
-find_library(TALLUX_PJ_RESAMPLE NAMES resample-x86_64-unknown-linux-gnu resample
-    HINTS ${PJPROJECT_LIBRARY_DIRS} NO_DEFAULT_PATH)
-if(TALLUX_PJ_RESAMPLE)
-    target_link_libraries(tallux_pjproject INTERFACE ${TALLUX_PJ_RESAMPLE})
+# The bundled resampler is named for the build's target triplet.
+file(GLOB tallux_pj_resample "${PJPROJECT_LIBRARY_DIRS}/libresample*.a")
+if(tallux_pj_resample)
+    list(GET tallux_pj_resample 0 tallux_pj_resample)
+    target_link_libraries(tallux_pjproject INTERFACE ${tallux_pj_resample})
 endif()
-target_link_libraries(tallux_pjproject INTERFACE srtp2 speex speexdsp OpenSSL::SSL OpenSSL::Crypto
-    asound uuid m pthread)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+target_link_libraries(tallux_pjproject INTERFACE srtp2 speex speexdsp PkgConfig::OPUS
+    OpenSSL::SSL OpenSSL::Crypto asound uuid m pthread)

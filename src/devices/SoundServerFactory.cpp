@@ -73,8 +73,8 @@ pj_status_t SoundServerFactory::relist() {
     std::vector<ListedDevice> devices;
     if (snapshot) {
         devices = listedDevices(*snapshot, PJMEDIA_AUD_DEV_INFO_NAME_LEN - 1);
-        if (devices.size() > PJMEDIA_AUD_MAX_DEVS)
-            devices.resize(PJMEDIA_AUD_MAX_DEVS);
+        if (devices.size() > PJMEDIA_AUD_DEV_MAX_DEVS)
+            devices.resize(PJMEDIA_AUD_DEV_MAX_DEVS);
     }
     const std::lock_guard<std::mutex> guard(m_mutex);
     m_devices = std::move(devices);

@@ -6,6 +6,7 @@
 #include "sip/CallData.h"
 #include "sip/CallEvents.h"
 #include "sip/CallQueries.h"
+#include "sip/CallSetting.h"
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
 #include "sip/CallUi.h"
@@ -33,9 +34,7 @@ void answerCall(int callId, int code) {
     if (settingsStore().singleMode)
         hangupAll(false);
     openSoundDevice(soundDeviceNumbers().playback);
-    pjsua_call_setting setting;
-    pjsua_call_setting_default(&setting);
-    setting.vid_cnt = 0;
+    const pjsua_call_setting setting = voiceCallSetting();
     if (pjsua_call_answer2(callId, &setting, 200, nullptr, nullptr) == PJ_SUCCESS)
         callTimers().setLastAnsweredCallId(
             QString::fromUtf8(info.call_id.ptr, int(info.call_id.slen)));

@@ -127,7 +127,8 @@ void onCallTransactionCallback(pjsua_call_id callId, pjsip_transaction* tsx, pjs
 }
 
 void onCallTransferRequest(pjsua_call_id callId, const pj_str_t* target, pjsip_status_code* code,
-                           pjsua_call_setting*) {
+                           pjsua_call_setting* setting) {
+    setting->txt_cnt = 0; // the new call is a voice call like any other
     const QString targetText = text(*target);
     reportTarget(callId, targetText);
     pjsua_call_info info;
@@ -168,6 +169,7 @@ void onCallReplaceRequest(pjsua_call_id callId, pjsip_rx_data*, int*, pj_str_t*,
     pjsua_call_info info;
     if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS || info.rem_vid_cnt == 0)
         setting->vid_cnt = 0;
+    setting->txt_cnt = 0;
 }
 
 void onCallReplaced(pjsua_call_id oldCallId, pjsua_call_id newCallId) {

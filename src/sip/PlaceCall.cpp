@@ -7,6 +7,7 @@
 #include "sip/Accounts.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
+#include "sip/CallSetting.h"
 #include "sip/CallTabs.h"
 #include "sip/CallUi.h"
 #include "sip/EndCall.h"
@@ -101,10 +102,8 @@ int makeCall(const QString& number, bool withVideo, int* statusOut, CallData* da
         hangupAll(false);
     openSoundDevice(soundDeviceNumbers().playback);
 
-    pjsua_call_setting setting;
-    pjsua_call_setting_default(&setting);
+    pjsua_call_setting setting = voiceCallSetting(withVideo);
     setting.flag = 0;
-    setting.vid_cnt = withVideo ? 1 : 0;
 
     MessageData message;
     prepareMessageData(chosen->accountId, message);

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <pjsua-lib/pjsua.h>
+
 using namespace tallux;
 using namespace tallux::testing;
 
@@ -23,6 +25,8 @@ TEST_F(EngineTest, LogLinesReachTheFileAtOnceAndOnlyItsOwnerReadsIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.contains("marker of this run"));
+    EXPECT_TRUE(text.contains(QByteArray("pjsua version ") + pj_get_version() + " for"))
+        << "the stack names its release";
     EXPECT_TRUE(text.contains("marker of this run\r\n")) << "lines end with CR LF";
     EXPECT_FALSE(text.contains("a line of the last run")) << "each start begins a new log";
     EXPECT_EQ(file.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
