@@ -16,6 +16,11 @@ closes it a second after the last sound or call). Then, with no call and no
 sound, whether the program still holds a stream on the sound server, and its
 CPU time and wake-ups per second over an idle period.
 
+Last, the cost of one call for each codec: a program with only that codec in
+its list calls the pjsua console peer of the pjproject build (which answers
+and plays a tone), and the program's CPU time over the talk is printed as a
+share of one core (--codec-seconds 0 skips it).
+
 Null sinks differ from sound cards in one way that matters here: an idle one
 renders two seconds ahead and serves a new stream only after that block.
 --busy-sink keeps each sink running at a low latency with a silent stream of
@@ -27,6 +32,7 @@ network namespace of its own (as bench/call_load.py does); --shared-net
 skips that.
 
     bench/media_start.py [path/to/tallux] [--calls N] [--idle SECONDS] [--busy-sink]
+                         [--codec-seconds SECONDS] [--pjsua PATH]
 """
 import argparse
 import os
@@ -48,6 +54,9 @@ NETNS_MARK = "TALLUX_CALL_LOAD_NETNS"
 PROGRAM_PORT = 15960
 PEER_PORT = 15962
 PEER_RTP = 16062
+PJSUA_PORT = 15964
+PJSUA_RTP = 16100
+CODECS = ["PCMA/8000/1", "G722/16000/1", "opus/48000/2"]
 
 
 def rerun_in_own_network():
@@ -64,10 +73,12 @@ def rerun_in_own_network():
     return None
 
 
-def write_settings(folder, log):
+def write_settings(folder, log, codecs=None):
     lines = ["[Global]", "[Settings]", "accountId=0", f"sourcePort={PROGRAM_PORT}",
              "autoAnswer=all", "autoAnswerCalls=all", "localDTMF=0", "updatesInterval=never",
              f"enableLog={1 if log else 0}"]
+    if codecs:
+        lines.append(f"audioCodecs={codecs}")
     text = "".join(line + "\r\n" for line in lines)
     with open(os.path.join(folder, "tallux.ini"), "wb") as f:
         f.write(b"\xff\xfe" + text.encode("utf-16-le"))
@@ -273,6 +284,82 @@ def describe(name, results, calls, target):
             f" fewest {min(counts)} (50 when the media flows from the start)"]
 
 
+def default_pjsua():
+    cache = os.environ.get("TALLUX_CACHE", os.path.expanduser("~/.cache/tallux"))
+    return os.path.join(cache, "bin", "pjsua")
+
+
+def write_tone(path, hz=1000, seconds=2, rate=16000):
+    import math
+    import struct
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * hz * i / rate)))
+                               for i in range(seconds * rate)))
+
+
+def codec_call_cost(exe, pjsua, server, folder, codec, seconds):
+    """The program's CPU seconds over `seconds` of one call with `codec`; None on failure."""
+    program_dir = os.path.join(folder, "codec-" + codec.split("/")[0])
+    os.makedirs(program_dir)
+    program = os.path.join(program_dir, "tallux")
+    shutil.copy(exe, program)
+    write_settings(program_dir, False, codec)
+    tone = os.path.join(program_dir, "tone.wav")
+    write_tone(tone)
+    env = dict(server.env, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=program_dir,
+               XDG_CONFIG_HOME=program_dir, XDG_DATA_HOME=program_dir)
+    console = open(os.path.join(program_dir, "pjsua.txt"), "wb")
+    # Its console line by line, so that the answer shows at once.
+    peer = subprocess.Popen(
+        ["stdbuf", "-oL", pjsua, "--null-audio", f"--local-port={PJSUA_PORT}", "--ip-addr=127.0.0.1",
+         "--bound-addr=127.0.0.1", f"--rtp-port={PJSUA_RTP}", "--no-tcp", "--auto-answer=200",
+         "--max-calls=1", "--no-color", "--log-level=3", "--app-log-level=3",
+         f"--play-file={tone}", "--auto-play", "--duration=120"],
+        stdin=subprocess.PIPE, stdout=console, stderr=subprocess.STDOUT, cwd=program_dir)
+    output = open(os.path.join(program_dir, "output.txt"), "wb")
+    owner = subprocess.Popen([program], cwd=program_dir, env=env, stdout=output, stderr=output)
+    try:
+        if not wait_for(lambda: udp_port_bound(PROGRAM_PORT) and udp_port_bound(PJSUA_PORT),
+                        time.time() + 20):
+            return None
+        time.sleep(1.0)
+        subprocess.run([program, f"sip:bench@127.0.0.1:{PJSUA_PORT}"], cwd=program_dir, env=env,
+                       timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def confirmed():
+            with open(os.path.join(program_dir, "pjsua.txt"), "rb") as f:
+                return b"state changed to CONFIRMED" in f.read()
+        if not wait_for(confirmed, time.time() + 15):
+            return None
+        time.sleep(1.0)  # the sound device and the streams settle
+        cpu0, t0 = cpu_seconds(owner.pid), time.time()
+        time.sleep(seconds)
+        cpu1, t1 = cpu_seconds(owner.pid), time.time()
+        subprocess.run([program, "/hangupall"], cwd=program_dir, env=env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return (cpu1 - cpu0) / (t1 - t0)
+    finally:
+        if owner.poll() is None:
+            subprocess.run([program, "/exit"], cwd=program_dir, env=env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                owner.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                owner.kill()
+                owner.wait()
+        try:
+            peer.communicate(b"q\n", timeout=5)
+        except subprocess.TimeoutExpired:
+            peer.kill()
+            peer.wait()
+        console.close()
+        output.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("exe", nargs="?", default=default_exe())
@@ -285,6 +372,10 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     parser.add_argument("--shared-net", action="store_true",
                         help="stay in this network namespace (the program takes 5060)")
+    parser.add_argument("--codec-seconds", type=float, default=10.0,
+                        help="talk measured per codec (0: no codec costs)")
+    parser.add_argument("--pjsua", default=default_pjsua(),
+                        help="the pjsua console peer for the codec costs")
     args = parser.parse_args()
 
     if not args.shared_net and os.environ.get(NETNS_MARK) != "1":
@@ -346,6 +437,21 @@ def main():
         print(f"idle after the calls: {streams} stream(s) of the program on the sound server")
         print(f"  CPU over {t1 - t0:.0f} s: {cpu1 - cpu0:.3f} s;"
               f" wake-ups: {(switches1 - switches0) / (t1 - t0):.2f} per second")
+        sys.stdout.flush()
+        if args.codec_seconds > 0:
+            # The first program leaves the port to the next ones.
+            subprocess.run([exe, "/exit"], cwd=program_dir, env=env, timeout=30,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            owner.wait(timeout=30)
+            print(f"one call against the pjsua peer, the program's CPU over"
+                  f" {args.codec_seconds:.0f} s of talk:")
+            for codec in CODECS:
+                share = None
+                if os.access(args.pjsua, os.X_OK):
+                    share = codec_call_cost(args.exe, args.pjsua, server, folder, codec,
+                                            args.codec_seconds)
+                print(f"  {codec}: " + ("no call" if share is None
+                                        else f"{100 * share:.1f} % of one core"))
     finally:
         if peer:
             peer.close()

@@ -280,7 +280,6 @@ void SettingsStore::readSettingsFrom(const ProfileFile& doc) {
             },
             key.field);
     }
-    audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
 }
 
 bool SettingsStore::save(const QString& filePath) {

@@ -57,7 +57,6 @@ public:
     int accountId = 0;     // stack threads read
     AccountRecord account; // stack threads read
     AccountRecord localAccount;
-    QString audioCodecs;
 
     // --- [Settings], in the order the file is written ---
     bool singleMode = false; // stack threads read
@@ -147,6 +146,8 @@ public:
     bool shortcutsBottom = false;
     QString lastCallNumber;
     bool lastCallHasVideo = false;
+    // Codec ids in order, separated by spaces; codecs not named stay off.
+    QString audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
 
     // --- operations ---
 

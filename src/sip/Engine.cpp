@@ -17,6 +17,7 @@
 #include "sip/CallStatusLine.h"
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
+#include "sip/Codecs.h"
 #include "sip/Dtmf.h"
 #include "sip/EngineConfig.h"
 #include "sip/EngineEvents.h"
@@ -181,40 +182,17 @@ pj_str_t toPj(const QByteArray& bytes) {
 
 } // namespace
 
-void applyCodecPriorities() {
-    logInfo(QStringLiteral("Set audio codecs"));
-    const QString& codecs = settingsStore().audioCodecs;
-    if (codecs.isEmpty())
-        return;
-    pjsua_codec_info infos[32];
-    unsigned count = PJ_ARRAY_SIZE(infos);
-    if (pjsua_enum_codecs(infos, &count) == PJ_SUCCESS) {
-        for (unsigned i = 0; i < count; ++i)
-            pjsua_codec_set_priority(&infos[i].codec_id, 0);
-    }
-    int priority = 128;
-    for (const QString& id : codecs.split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype first = id.indexOf(u'/', 1);
-        if (first > 0 && id.indexOf(u'/', first + 1) > first) {
-            const QByteArray name = id.toUtf8();
-            pj_str_t codec = toPj(name);
-            pjmedia_codec_param param;
-            if (pjsua_codec_get_param(&codec, &param) == PJ_SUCCESS)
-                pjsua_codec_set_priority(&codec, pj_uint8_t(priority));
-        }
-        --priority;
-    }
-}
-
 bool startEngine() {
     SettingsStore& store = settingsStore();
     EngineState& state = engineState();
     // Run state of sounds, auto-answer, forwarding and presence starts afresh.
     state.presenceActive = false;
     if (store.audioCodecs.isEmpty())
-        store.audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
+        store.audioCodecs = QString::fromUtf16(kDefaultAudioCodecs);
     engineUi().autoCheckForUpdates();
 
+    // Known before the stack exists: the codecs decide its clock rate.
+    const QString codecs = engineCodecList();
     if (pjsua_create() != PJ_SUCCESS)
         return false;
     setStackLogAvailable(true);
@@ -245,7 +223,7 @@ bool startEngine() {
 
     pjsua_media_config media;
     pjsua_media_config_default(&media);
-    const MediaFormat format = mediaFormatFor(store.audioCodecs, store.EC);
+    const MediaFormat format = mediaFormatFor(codecs, store.EC);
     media.clock_rate = format.clockRate;
     media.channel_count = format.channelCount;
     media.no_vad = store.VAD ? PJ_FALSE : PJ_TRUE;

@@ -21,7 +21,4 @@ struct WakeEngineOnReturn {
     ~WakeEngineOnReturn() { wakeEngine(); }
 };
 
-// PCMA first, PCMU second, every other codec off (from `audioCodecs`).
-void applyCodecPriorities();
-
 } // namespace tallux

@@ -12,6 +12,22 @@ class SettingsStore;
 // dropped, at most `limit` kept in order.
 QStringList splitServerList(const QString& text, int limit);
 
+// The codec list the engine runs with when none is set, and when the one
+// set names no codec the stack has.
+inline constexpr char16_t kDefaultAudioCodecs[] = u"PCMA/8000/1 PCMU/8000/1";
+
+// A codec id the stack is given: "name/rate/..." with a "/" after the first
+// character and a second one after that.
+bool isCodecId(const QString& id);
+// Whether `stackIds` (the stack's own ids, "opus/48000/2"...) hold a codec
+// that `id` names. The stack matches ids from their start, ignoring case.
+bool stackHasCodec(const QString& id, const QStringList& stackIds);
+// `audioCodecs` when it names at least one codec the stack has, else the
+// default list. Unknown ids stay in place: each one still takes a priority.
+QString effectiveCodecList(const QString& audioCodecs, const QStringList& stackIds);
+// The same ids with the wideband ones (Opus, then G.722) moved before the rest.
+QStringList hdVoiceFirst(const QStringList& ids);
+
 struct MediaFormat {
     unsigned clockRate = 8000;
     unsigned channelCount = 1;

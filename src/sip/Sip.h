@@ -1,6 +1,6 @@
 #pragma once
 // SIP engine control, on pjsua:
-//   Engine, EngineConfig, Transports, EngineLog, FallbackResponder,
+//   Engine, EngineConfig, Transports, Codecs, EngineLog, FallbackResponder,
 //   AnonymousFrom  starting and stopping the stack and what it runs with
 //   EngineState    whether the stack runs (any thread reads `engineStarted`),
 //                  its transports and accounts
@@ -13,6 +13,7 @@
 //   Ringback, CallStatusLine, CallQuality  what call reports become
 //   CallOperations placing, answering, ending, hold, conference, transfers,
 //                  the duration limit (one file each; CallQueries shared)
+//   CallSetting    the media of every call: audio, video only when asked
 //   CallData       the per-call record shared with stack threads (its own lock,
 //                  never held across a stack call)
 //   CallTabs       the call window's tabs as data

@@ -7,9 +7,11 @@
 #include "devices/Sounds.h"
 #include "sip/Accounts.h"
 #include "sip/CallUi.h"
+#include "sip/Codecs.h"
 #include "sip/Engine.h"
 #include "sip/EngineUi.h"
 #include "ui/AutoAnswerDialog.h"
+#include "ui/CodecListBox.h"
 #include "ui/Desktop.h"
 #include "ui/DialogControls.h"
 #include "ui/FeatureCodesDialog.h"
@@ -197,6 +199,12 @@ void SettingsDialog::buildControls(const std::vector<StackDevice>& devices) {
     media->addStretch();
     lg->addLayout(media, r++, 0, 1, 2);
 
+    m_codecs = new CodecListBox(stackCodecIds(), this);
+    auto* codecsLabel = new QLabel(translate(QStringLiteral("Codecs")), this);
+    codecsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lg->addWidget(codecsLabel, r, 0);
+    lg->addWidget(m_codecs, r++, 1);
+
     m_sourcePort = numberEdit(this, kMaxPort);
     m_sourcePort->setObjectName(QStringLiteral("sourcePort"));
     m_rport = check(translate(QStringLiteral("rport")), "rport");
@@ -378,6 +386,7 @@ void SettingsDialog::fillControls() {
     m_vad->setChecked(store.VAD);
     m_ec->setChecked(store.EC);
     m_forceCodec->setChecked(store.forceCodec);
+    m_codecs->setCodecs(store.audioCodecs);
     m_sourcePort->setText(QString::number(store.sourcePort));
     m_rport->setChecked(store.rport);
     m_rtpPortMin->setText(QString::number(store.rtpPortMin));
@@ -427,6 +436,7 @@ void SettingsDialog::storeControls() {
     store.VAD = m_vad->isChecked();
     store.EC = m_ec->isChecked();
     store.forceCodec = m_forceCodec->isChecked();
+    store.audioCodecs = m_codecs->codecs();
     store.sourcePort = parseProfileInt(m_sourcePort->text());
     store.rport = m_rport->isChecked();
     store.rtpPortMin = parseProfileInt(m_rtpPortMin->text());

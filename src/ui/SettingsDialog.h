@@ -1,6 +1,6 @@
 #pragma once
 // The settings dialog: the global settings a person may change (sound
-// devices, media and network, recording, DTMF, auto answer, forwarding,
+// devices, media and codecs, network, recording, DTMF, auto answer, forwarding,
 // refusal, the directory, behaviour switches, updates, the start with the
 // desktop session). Save stops the engine first, applies the controls in a
 // posted step, writes the settings and starts the engine and the accounts
@@ -23,6 +23,7 @@ class QSlider;
 namespace tallux {
 
 class AutoAnswerDialog;
+class CodecListBox;
 class FeatureCodesDialog;
 struct Desktop;
 
@@ -85,6 +86,7 @@ private:
     QCheckBox* m_vad = nullptr;
     QCheckBox* m_ec = nullptr;
     QCheckBox* m_forceCodec = nullptr;
+    CodecListBox* m_codecs = nullptr;
     QLineEdit* m_sourcePort = nullptr;
     QCheckBox* m_rport = nullptr;
     QLineEdit* m_rtpPortMin = nullptr;

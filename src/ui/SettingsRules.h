@@ -1,6 +1,7 @@
 #pragma once
 // The settings dialog's rules that need no window: the fill-ins of the
-// server lists, the ring tone file's stored form and the device lists.
+// server lists, the ring tone file's stored form, the device lists and the
+// codec list.
 // Any thread.
 #include "devices/DeviceChoice.h"
 
@@ -31,5 +32,23 @@ struct SoundDeviceLists {
     QStringList capture;
 };
 SoundDeviceLists soundDeviceLists(const std::vector<StackDevice>& devices);
+
+// One row of the codec list: a codec of the stack and whether calls offer it.
+struct CodecChoice {
+    QString id;
+    bool on = false;
+    bool operator==(const CodecChoice&) const = default;
+};
+// The rows for a stored list: the stack's codecs that it names, on, in its
+// order; then the stack's other codecs, off. Without the stack's ids the
+// stored ones are shown as they are.
+std::vector<CodecChoice> codecChoices(const QString& audioCodecs, const QStringList& stackIds);
+// What the rows store: the ids that are on, in order, or the default list
+// when none is on (calls need a codec).
+QString storedCodecList(const std::vector<CodecChoice>& rows);
+// Opus and G.722 first and on, the others after them as they were.
+std::vector<CodecChoice> hdVoiceFirst(const std::vector<CodecChoice>& rows);
+// How a row names its codec: "G.722 (16 kHz)", "Opus (48 kHz)"...
+QString codecLabel(const QString& id);
 
 } // namespace tallux

@@ -91,15 +91,15 @@ protected:
         setMp3EncoderFactory({});
     }
 
-    // A pjsua peer that answers (or, given `call`, calls the program) and
-    // plays a tone into its calls.
-    PjsuaPeer& startTonePeer(int port, double hz, const QString& call = {}) {
+    // A pjsua peer that answers (or, given a URI in `more`, calls the
+    // program) and plays a tone into its calls.
+    PjsuaPeer& startTonePeer(int port, double hz, const QStringList& more = {}) {
         const QString tone = folder.filePath(QStringLiteral("tone%1.wav").arg(port));
         EXPECT_TRUE(writeTone(tone, hz));
-        QStringList extra{QStringLiteral("--play-file=") + tone, QStringLiteral("--auto-play")};
-        if (!call.isEmpty())
-            extra << call;
-        peers.push_back(std::make_unique<PjsuaPeer>(port, extra));
+        peers.push_back(
+            std::make_unique<PjsuaPeer>(port, QStringList{QStringLiteral("--play-file=") + tone,
+                                                          QStringLiteral("--auto-play")} +
+                                                  more));
         return *peers.back();
     }
     // Calls the peer and waits until the call's media flows; -1 when it does not.

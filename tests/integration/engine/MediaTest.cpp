@@ -109,7 +109,12 @@ TEST_F(MediaTest, HoldAndResumeChangeTheDirectionTheyOffer) {
                            QStringLiteral("sendrecv")}));
 }
 
-TEST_F(MediaTest, MergedCallsHearEachOther) {
+// The bridge mixes at the clock rate the codec list sets: 8 kHz for G.711,
+// 24 kHz with Opus.
+class MergeTest : public MediaTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MergeTest, MergedCallsHearEachOther) {
+    settingsStore().audioCodecs = QString::fromUtf8(GetParam());
     ASSERT_TRUE(startEngine());
     PjsuaPeer& peerA = startTonePeer(kPortA, kToneA);
     PjsuaPeer& peerB = startTonePeer(kPortB, kToneB);
@@ -152,6 +157,12 @@ TEST_F(MediaTest, MergedCallsHearEachOther) {
     EXPECT_EQ(blocksWithTone(toneShares(heardA, kToneA)), 0);
     EXPECT_EQ(blocksWithTone(toneShares(heardB, kToneB)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MergeTest,
+                         ::testing::Values("PCMA/8000/1 PCMU/8000/1", "opus/48000/2 PCMA/8000/1"),
+                         [](const ::testing::TestParamInfo<const char*>& codecs) {
+                             return std::string(codecs.index == 0 ? "g711" : "opus");
+                         });
 
 TEST_F(MediaTest, Rfc2833DigitsReachThePeer) {
     settingsStore().DTMFMethod = 2;

@@ -30,13 +30,17 @@ int recorderOfCall(int callId) {
     return data->recorderId;
 }
 
+// A format, and the codec list that sets the bridge's clock rate (8 kHz for
+// G.711, 16 kHz for G.722, 24 kHz for Opus).
 struct FormatCase {
+    const char* name;
     const char* setting;
     const char* extension;
+    const char* codecs;
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out) {
-    *out << c.setting;
+    *out << c.name;
 }
 
 class RecordingFormatTest : public DesktopSoundTest,
@@ -45,6 +49,7 @@ class RecordingFormatTest : public DesktopSoundTest,
 TEST_P(RecordingFormatTest, RecordedCallHoldsThePeersVoiceInAFileNamedByTheCall) {
     SettingsStore& store = settingsStore();
     store.recordingFormat = QString::fromUtf8(GetParam().setting);
+    store.audioCodecs = QString::fromUtf8(GetParam().codecs);
     store.recordingPath = QStringLiteral("Recordings");
     store.autoRecording = true;
     ASSERT_TRUE(startEngine());
@@ -79,11 +84,15 @@ TEST_P(RecordingFormatTest, RecordedCallHoldsThePeersVoiceInAFileNamedByTheCall)
     EXPECT_GE(blocksWithTone(toneShares(firstChannel(*heard), kToneA)), 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
-                         ::testing::Values(FormatCase{"wav", ".wav"}, FormatCase{"mp3", ".mp3"}),
-                         [](const ::testing::TestParamInfo<FormatCase>& format) {
-                             return std::string(format.param.setting);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RecordingFormatTest,
+    ::testing::Values(FormatCase{"wav", "wav", ".wav", "PCMA/8000/1"},
+                      FormatCase{"mp3", "mp3", ".mp3", "PCMA/8000/1"},
+                      FormatCase{"wav_g722", "wav", ".wav", "G722/16000/1 PCMA/8000/1"},
+                      FormatCase{"mp3_opus", "mp3", ".mp3", "opus/48000/2 PCMA/8000/1"}),
+    [](const ::testing::TestParamInfo<FormatCase>& format) {
+        return std::string(format.param.name);
+    });
 
 TEST_F(DesktopSoundTest, ConferenceOfThreeIsRecordedToOneFile) {
     SettingsStore& store = settingsStore();

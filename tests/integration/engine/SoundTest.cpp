@@ -4,6 +4,7 @@
 // automatic answer, and the device refresh when sinks come and go.
 #include "DesktopSound.h"
 
+#include "devices/BridgeLevels.h"
 #include "devices/DeviceChoice.h"
 #include "devices/DeviceRefresh.h"
 #include "devices/SoundDevice.h"
@@ -128,12 +129,17 @@ TEST_F(DesktopSoundTest, WithoutAMicrophoneTheRingToneStillPlays) {
     stopSound();
 }
 
-TEST_F(DesktopSoundTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsOnTheSpeakers) {
+// At the bridge's clock rate for G.711 (8 kHz) and G.722 (16 kHz).
+class RingAndCallTest : public DesktopSoundTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RingAndCallTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsOnTheSpeakers) {
     SettingsStore& store = settingsStore();
+    store.audioCodecs = QString::fromUtf8(GetParam());
     store.audioRingDevice = QStringLiteral("Ringer");
     store.audioOutputDevice = QStringLiteral("Speakers");
     ASSERT_TRUE(startEngine());
-    startTonePeer(kPeerPort, kPeerTone, kProgram);
+    startTonePeer(kPeerPort, kPeerTone, {kProgram});
     ASSERT_TRUE(processUntil([&] { return ringingCallId() >= 0 && desktop.ringTones > 0; }));
     const int callId = ringingCallId();
 
@@ -154,6 +160,9 @@ TEST_F(DesktopSoundTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsO
     const std::vector<double> shares = toneShares(monitorRecording(speakersInCall), kPeerTone);
     EXPECT_GE(blocksWithTone(shares, shares.size() > 10 ? shares.size() - 10 : 0), 8)
         << "the peer's voice on the speakers";
+    const std::optional<BridgeSignal> meters = readBridgeSignal();
+    ASSERT_TRUE(meters.has_value());
+    EXPECT_GT(meters->speaker, 0) << "the meter shows the peer";
 
     endCalls();
     // Nothing plays and no call runs: the sound device closes.
@@ -161,6 +170,12 @@ TEST_F(DesktopSoundTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsO
         [&] { return sound->sinksInUse().isEmpty() && sound->sourcesInUse().isEmpty(); }, 5000))
         << sound->sinksInUse().join(u' ').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, RingAndCallTest,
+                         ::testing::Values("PCMA/8000/1 PCMU/8000/1", "G722/16000/1 PCMA/8000/1"),
+                         [](const ::testing::TestParamInfo<const char*>& codecs) {
+                             return std::string(codecs.index == 0 ? "g711" : "g722");
+                         });
 
 TEST_F(DesktopSoundTest, RingbackPlaysOnTheSpeakersAndRepeats) {
     SettingsStore& store = settingsStore();
@@ -193,7 +208,7 @@ TEST_F(DesktopSoundTest, AutomaticAnswerComesAfterTheBeepHasPlayed) {
     store.autoAnswerCalls = QStringLiteral("all");
     store.localDTMF = true;
     ASSERT_TRUE(startEngine());
-    startTonePeer(kPeerPort, kPeerTone, kProgram);
+    startTonePeer(kPeerPort, kPeerTone, {kProgram});
 
     ASSERT_TRUE(processUntil([] { return callCount() > 0; }));
     pjsua_call_id ids[1];
@@ -248,7 +263,7 @@ TEST_F(DeviceRefreshTest, RingToneStaysOnTheRingDeviceThroughARefresh) {
     store.audioRingDevice = QStringLiteral("Ringer");
     store.audioOutputDevice = QStringLiteral("Speakers");
     ASSERT_TRUE(startEngine());
-    startTonePeer(kPeerPort, kPeerTone, kProgram);
+    startTonePeer(kPeerPort, kPeerTone, {kProgram});
     ASSERT_TRUE(processUntil([] { return ringingCallId() >= 0; }));
     ASSERT_TRUE(
         processUntil([&] { return sound->sinksInUse() == QStringList{QStringLiteral("ringer")}; }));

@@ -39,6 +39,41 @@ TEST(EngineConfig, ClockRateAndChannelsFollowTheCodecList) {
     }
 }
 
+TEST(EngineConfig, CodecListFallsBackToTheDefaultWhenItNamesNoCodecOfTheStack) {
+    const QStringList stack = {QStringLiteral("opus/48000/2"), QStringLiteral("G722/16000/1"),
+                               QStringLiteral("PCMA/8000/1"), QStringLiteral("PCMU/8000/1")};
+    struct Case {
+        const char* list;
+        const char* effective;
+    } cases[] = {
+        {"opus/48000/2 PCMA/8000/1", "opus/48000/2 PCMA/8000/1"},
+        {"g722/16000/1", "g722/16000/1"},                     // the stack ignores case
+        {"AMR/8000/1 PCMU/8000/1", "AMR/8000/1 PCMU/8000/1"}, // one known id is enough
+        {"PCMU/8000/1 AMR/8000/1", "PCMU/8000/1 AMR/8000/1"}, // unknown ones keep their place
+        {"AMR/8000/1 PCMU/8000", "PCMA/8000/1 PCMU/8000/1"},  // not an id: one "/"
+        {"AMR/8000/1 iLBC/8000/1", "PCMA/8000/1 PCMU/8000/1"},
+        {"PCMA PCMU", "PCMA/8000/1 PCMU/8000/1"}, // not ids: no second "/"
+        {"/8000/1", "PCMA/8000/1 PCMU/8000/1"},
+        {"", "PCMA/8000/1 PCMU/8000/1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(effectiveCodecList(QString::fromUtf8(c.list), stack),
+                  QString::fromUtf8(c.effective))
+            << c.list;
+    EXPECT_EQ(effectiveCodecList(QStringLiteral("opus/48000/2"), {}),
+              QStringLiteral("PCMA/8000/1 PCMU/8000/1"))
+        << "a stack without codecs";
+}
+
+TEST(EngineConfig, HdVoiceFirstMovesOpusThenG722BeforeTheRest) {
+    EXPECT_EQ(hdVoiceFirst({QStringLiteral("PCMA/8000/1"), QStringLiteral("G722/16000/1"),
+                            QStringLiteral("PCMU/8000/1"), QStringLiteral("opus/48000/2"),
+                            QStringLiteral("speex/8000/1")}),
+              (QStringList{QStringLiteral("opus/48000/2"), QStringLiteral("G722/16000/1"),
+                           QStringLiteral("PCMA/8000/1"), QStringLiteral("PCMU/8000/1"),
+                           QStringLiteral("speex/8000/1")}));
+}
+
 TEST(EngineConfig, UserAgentDefaultsToBrandAndVersion) {
     SettingsStore store;
     EXPECT_EQ(userAgentFor(store), QStringLiteral("TALLUX/3.22.5"));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ TEST_F(SettingsDialogTest, SavedUntouchedItWritesBackWhatItRead) {
     store.VAD = !defaults.VAD;
     store.EC = !defaults.EC;
     store.forceCodec = !defaults.forceCodec;
+    store.audioCodecs = QStringLiteral("G722/16000/1 PCMU/8000/1");
     store.sourcePort = 5070;
     store.rport = !defaults.rport;
     store.rtpPortMin = 10000;
@@ -251,4 +253,68 @@ TEST_F(SettingsDialogTest, WithoutTheEngineTheListsOfferDefaultAndKeepTheStoredD
     EXPECT_EQ(settingsStore().audioOutputDevice, QStringLiteral("USB Headset"))
         << "saving other settings keeps the chosen device";
     EXPECT_TRUE(settingsStore().audioInputDevice.isEmpty());
+}
+
+namespace tallux {
+void PrintTo(const CodecChoice& row, std::ostream* out) {
+    *out << row.id.toStdString() << (row.on ? " on" : " off");
+}
+} // namespace tallux
+
+TEST(CodecChoices, StoredCodecsComeFirstAndOnTheStacksOthersFollowOff) {
+    const QStringList stack = {QStringLiteral("opus/48000/2"), QStringLiteral("G722/16000/1"),
+                               QStringLiteral("PCMA/8000/1"), QStringLiteral("PCMU/8000/1")};
+    using Rows = std::vector<CodecChoice>;
+    const auto row = [](const char* id, bool on) {
+        return CodecChoice{QString::fromUtf8(id), on};
+    };
+    struct Case {
+        const char* stored;
+        Rows rows;
+    } cases[] = {
+        {"PCMA/8000/1 PCMU/8000/1",
+         {row("PCMA/8000/1", true), row("PCMU/8000/1", true), row("opus/48000/2", false),
+          row("G722/16000/1", false)}},
+        // Spelled as the stack would take them, shown under the stack's ids.
+        {"pcmu/8000/1 AMR/8000/1 g722/16000/1 PCMU/8000/1",
+         {row("PCMU/8000/1", true), row("G722/16000/1", true), row("opus/48000/2", false),
+          row("PCMA/8000/1", false)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(codecChoices(QString::fromUtf8(c.stored), stack), c.rows) << c.stored;
+    EXPECT_EQ(codecChoices(QStringLiteral("AMR/8000/1 PCMA/8000/1"), {}),
+              (Rows{row("AMR/8000/1", true), row("PCMA/8000/1", true)}))
+        << "without the stack's list the stored ids show as they are";
+
+    EXPECT_EQ(storedCodecList(
+                  {row("G722/16000/1", true), row("PCMA/8000/1", false), row("PCMU/8000/1", true)}),
+              QStringLiteral("G722/16000/1 PCMU/8000/1"));
+    EXPECT_EQ(storedCodecList({row("PCMU/8000/1", false)}),
+              QStringLiteral("PCMA/8000/1 PCMU/8000/1"))
+        << "calls need a codec";
+}
+
+TEST_F(SettingsDialogTest, CodecListStoresTheTickedCodecsInTheirOrder) {
+    SettingsDialog* dialog = open();
+    auto* list = control<QListWidget>(dialog, "audioCodecs");
+    auto* hd = control<QPushButton>(dialog, "hdVoiceFirst");
+    auto* down = control<QPushButton>(dialog, "codecDown");
+    ASSERT_TRUE(list && hd && down);
+    ASSERT_GE(list->count(), 4) << "the stack has Opus, G.722 and G.711";
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("G.711 A-law (8 kHz)"));
+
+    QTest::mouseClick(hd, Qt::LeftButton);
+    QTest::mouseClick(down, Qt::LeftButton); // Opus below G.722
+    save(dialog);
+    reload();
+    EXPECT_EQ(settingsStore().audioCodecs,
+              QStringLiteral("G722/16000/1 opus/48000/2 PCMA/8000/1 PCMU/8000/1"));
+
+    dialog = open();
+    list = control<QListWidget>(dialog, "audioCodecs");
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(Qt::Unchecked);
+    save(dialog);
+    reload();
+    EXPECT_EQ(settingsStore().audioCodecs, QStringLiteral("PCMA/8000/1 PCMU/8000/1"));
 }
