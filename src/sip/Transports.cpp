@@ -14,13 +14,21 @@ namespace {
 // Certificates of TLS servers are checked against the system's authorities.
 const char* const kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
+QByteArray& tlsAuthorities() {
+    static QByteArray file = kSystemCaBundle;
+    return file;
+}
+
 int create(pjsip_transport_type_e type, unsigned port) {
     pjsua_transport_config config;
     pjsua_transport_config_default(&config);
     config.port = port;
     if (type == PJSIP_TRANSPORT_TLS) {
-        if (QFile::exists(QString::fromLatin1(kSystemCaBundle)))
-            config.tls_setting.ca_list_file = pj_str(const_cast<char*>(kSystemCaBundle));
+        QByteArray& authorities = tlsAuthorities();
+        if (QFile::exists(QString::fromLocal8Bit(authorities)))
+            config.tls_setting.ca_list_file = pj_str(authorities.data());
+        // The server's certificate and its name are checked: a failure ends
+        // the connection before any request goes out on it.
         config.tls_setting.verify_server = PJ_TRUE;
     }
     pjsua_transport_id id = -1;
@@ -36,6 +44,11 @@ int createWithFallback(pjsip_transport_type_e type, unsigned port) {
 }
 
 } // namespace
+
+void setTlsAuthorities(const QString& caListFile) {
+    tlsAuthorities() =
+        caListFile.isEmpty() ? QByteArray(kSystemCaBundle) : caListFile.toLocal8Bit();
+}
 
 void createTransports() {
     EngineState& state = engineState();

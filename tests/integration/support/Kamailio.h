@@ -1,0 +1,167 @@
+#pragma once
+// Kamailio from Debian as the registrar, proxy and TLS server of a test, on
+// 127.0.0.1 with a config of tests/fixtures/kamailio. The test's own
+// authority signs the server's certificate (for 127.0.0.1 and localhost), so
+// the program verifies the server as it would a real one, trusting only
+// that authority.
+#include "support/Ports.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <string>
+
+namespace tallux::testing {
+
+inline bool tcpPortListening(int port) {
+    const QByteArray suffix = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the header
+        for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            // State 0A: listening.
+            if (fields.size() > 3 && fields[1].endsWith(suffix) && fields[3] == "0A")
+                return true;
+        }
+    }
+    return false;
+}
+
+class Kamailio {
+public:
+    static constexpr const char* kAlicePassword = "alice-s3cret";
+    static constexpr const char* kBobPassword = "bob-s3cret";
+
+    // Starts the config `name` with UDP on `udpPort` and TLS on `tlsPort`;
+    // `values` fill further {{name}} fields of the config.
+    Kamailio(const QString& name, int udpPort, int tlsPort, QMap<QString, QString> values = {}) {
+        if (!makeCertificates())
+            return;
+        values.insert(QStringLiteral("dir"), m_dir.path());
+        values.insert(QStringLiteral("udp_port"), QString::number(udpPort));
+        values.insert(QStringLiteral("tls_port"), QString::number(tlsPort));
+        values.insert(QStringLiteral("alice_password"), QString::fromLatin1(kAlicePassword));
+        values.insert(QStringLiteral("bob_password"), QString::fromLatin1(kBobPassword));
+        if (!copyFixture(name, values) || !copyFixture(QStringLiteral("tls.cfg"), values))
+            return;
+        m_process.setProgram(QStringLiteral("kamailio"));
+        m_process.setArguments({QStringLiteral("-f"), m_dir.filePath(name), QStringLiteral("-DD"),
+                                QStringLiteral("-E"), QStringLiteral("-m"), QStringLiteral("64"),
+                                QStringLiteral("-M"), QStringLiteral("8"), QStringLiteral("-w"),
+                                m_dir.path(), QStringLiteral("-P"),
+                                m_dir.filePath(QStringLiteral("kamailio.pid"))});
+        m_process.setWorkingDirectory(m_dir.path());
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("kamailio.log")));
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000 && m_process.state() == QProcess::Running) {
+            if (udpPortBound(udpPort) && tcpPortListening(tlsPort)) {
+                m_started = true;
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~Kamailio() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    Kamailio(const Kamailio&) = delete;
+    Kamailio& operator=(const Kamailio&) = delete;
+
+    bool started() const { return m_started; }
+    // The authority that signed the server's certificate.
+    QString authorityFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
+    // An authority that signed nothing here.
+    QString otherAuthorityFile() const { return m_dir.filePath(QStringLiteral("other-ca.pem")); }
+    static QString address(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    QString log() const { return read(m_dir.filePath(QStringLiteral("kamailio.log"))); }
+    std::string report() const {
+        return QStringLiteral("--- kamailio ---\n%1\n%2").arg(m_setupErrors, log()).toStdString();
+    }
+
+private:
+    static QString read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool openssl(const QStringList& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("openssl"), arguments);
+        const bool ok = process.waitForFinished(30000) &&
+                        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        if (!ok)
+            m_setupErrors +=
+                QStringLiteral("openssl %1:\n%2\n")
+                    .arg(arguments.join(u' '), QString::fromUtf8(process.readAllStandardOutput()));
+        return ok;
+    }
+
+    bool makeAuthority(const QString& base, const QString& name) {
+        return openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                        QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                        QStringLiteral("-keyout"), base + QStringLiteral(".key"),
+                        QStringLiteral("-out"), base + QStringLiteral(".pem"),
+                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                        QStringLiteral("/CN=") + name});
+    }
+
+    bool makeCertificates() {
+        QFile extensions(m_dir.filePath(QStringLiteral("server.ext")));
+        if (!extensions.open(QIODevice::WriteOnly))
+            return false;
+        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                         "extendedKeyUsage=serverAuth\n");
+        extensions.close();
+        return makeAuthority(QStringLiteral("ca"), QStringLiteral("TALLUX test authority")) &&
+               makeAuthority(QStringLiteral("other-ca"), QStringLiteral("Unrelated authority")) &&
+               openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                        QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                        QStringLiteral("server.key"), QStringLiteral("-out"),
+                        QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                        QStringLiteral("/CN=127.0.0.1")}) &&
+               openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                        QStringLiteral("server.csr"), QStringLiteral("-CA"),
+                        QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),
+                        QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
+                        QStringLiteral("-out"), QStringLiteral("server.pem"),
+                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                        QStringLiteral("server.ext")});
+    }
+
+    bool copyFixture(const QString& name, const QMap<QString, QString>& values) {
+        QString text = read(QStringLiteral(TALLUX_FIXTURES "/kamailio/") + name);
+        if (text.isEmpty())
+            return false;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            text.replace(QStringLiteral("{{") + it.key() + QStringLiteral("}}"), it.value());
+        QFile copy(m_dir.filePath(name));
+        return copy.open(QIODevice::WriteOnly) && copy.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    bool m_started = false;
+    QString m_setupErrors;
+};
+
+} // namespace tallux::testing
