@@ -32,6 +32,10 @@ struct StoreEnvironment {
     static StoreEnvironment fromSystem();
 };
 
+// The codec list when none is set (and when the one set names no codec the
+// stack has).
+inline constexpr char16_t kDefaultAudioCodecs[] = u"PCMA/8000/1 PCMU/8000/1";
+
 class SettingsStore {
 public:
     // --- paths and mode (fixed by load) ---
@@ -147,7 +151,7 @@ public:
     QString lastCallNumber;
     bool lastCallHasVideo = false;
     // Codec ids in order, separated by spaces; codecs not named stay off.
-    QString audioCodecs = QStringLiteral("PCMA/8000/1 PCMU/8000/1");
+    QString audioCodecs = QString::fromUtf16(kDefaultAudioCodecs);
 
     // --- operations ---
 

@@ -110,7 +110,7 @@ const SettingsKey kKeys[] = {
     {u"shortcutsBottom", R::Bool, &S::shortcutsBottom, u"0"},
     {u"lastCallNumber", R::String, &S::lastCallNumber, u""},
     {u"lastCallHasVideo", R::BoolOnlyOne, &S::lastCallHasVideo, u"0"},
-    {u"audioCodecs", R::String, &S::audioCodecs, u"PCMA/8000/1 PCMU/8000/1"},
+    {u"audioCodecs", R::String, &S::audioCodecs, kDefaultAudioCodecs},
 };
 // clang-format on
 

@@ -12,10 +12,6 @@ class SettingsStore;
 // dropped, at most `limit` kept in order.
 QStringList splitServerList(const QString& text, int limit);
 
-// The codec list the engine runs with when none is set, and when the one
-// set names no codec the stack has.
-inline constexpr char16_t kDefaultAudioCodecs[] = u"PCMA/8000/1 PCMU/8000/1";
-
 // A codec id the stack is given: "name/rate/..." with a "/" after the first
 // character and a second one after that.
 bool isCodecId(const QString& id);

@@ -1,5 +1,6 @@
 #include "ui/SettingsRules.h"
 
+#include "app/SettingsStore.h"
 #include "devices/Sounds.h"
 #include "sip/EngineConfig.h"
 
