@@ -24,8 +24,12 @@ CodecListBox::CodecListBox(const QStringList& stackIds, QWidget* parent)
     m_list->setObjectName(QStringLiteral("audioCodecs"));
     m_list->setAccessibleName(translate(QStringLiteral("Codecs")));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int rowHeight = m_list->fontMetrics().height() + 4;
-    m_list->setFixedHeight(kVisibleRows * rowHeight + 2 * m_list->frameWidth());
+    // As wide as the column gives (the list's own wish would widen the
+    // dialog), never narrower than its longest name.
+    m_list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_list->setMinimumWidth(
+        m_list->fontMetrics().horizontalAdvance(codecLabel(QStringLiteral("PCMU/8000/1"))) +
+        4 * m_list->fontMetrics().height());
 
     m_up = createSmallButton(QStringLiteral("\u25b2"), translate(QStringLiteral("Move Up")), this);
     m_up->setObjectName(QStringLiteral("codecUp"));
@@ -79,6 +83,9 @@ void CodecListBox::setRows(const std::vector<CodecChoice>& rows) {
         item->setCheckState(row.on ? Qt::Checked : Qt::Unchecked);
     }
     m_list->setCurrentRow(std::min(std::max(current, 0), m_list->count() - 1));
+    const int rowHeight =
+        m_list->count() > 0 ? m_list->sizeHintForRow(0) : m_list->fontMetrics().height() + 4;
+    m_list->setFixedHeight(kVisibleRows * rowHeight + 2 * m_list->frameWidth());
     updateButtons();
 }
 

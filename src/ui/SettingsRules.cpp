@@ -50,7 +50,8 @@ std::vector<CodecChoice> codecChoices(const QString& audioCodecs, const QStringL
                 rows.push_back({own, true});
                 break;
             }
-    for (const QString& own : stackIds)
+    // The others offered wideband first, as the button would put them.
+    for (const QString& own : tallux::hdVoiceFirst(stackIds))
         if (!listed(own))
             rows.push_back({own, false});
     return rows;

@@ -40,8 +40,8 @@ struct CodecChoice {
     bool operator==(const CodecChoice&) const = default;
 };
 // The rows for a stored list: the stack's codecs that it names, on, in its
-// order; then the stack's other codecs, off. Without the stack's ids the
-// stored ones are shown as they are.
+// order; then the stack's other codecs, off, Opus and G.722 first. Without
+// the stack's ids the stored ones are shown as they are.
 std::vector<CodecChoice> codecChoices(const QString& audioCodecs, const QStringList& stackIds);
 // What the rows store: the ids that are on, in order, or the default list
 // when none is on (calls need a codec).

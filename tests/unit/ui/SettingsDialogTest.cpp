@@ -262,8 +262,10 @@ void PrintTo(const CodecChoice& row, std::ostream* out) {
 } // namespace tallux
 
 TEST(CodecChoices, StoredCodecsComeFirstAndOnTheStacksOthersFollowOff) {
-    const QStringList stack = {QStringLiteral("opus/48000/2"), QStringLiteral("G722/16000/1"),
-                               QStringLiteral("PCMA/8000/1"), QStringLiteral("PCMU/8000/1")};
+    // In the stack's own order.
+    const QStringList stack = {QStringLiteral("speex/16000/1"), QStringLiteral("PCMA/8000/1"),
+                               QStringLiteral("G722/16000/1"), QStringLiteral("opus/48000/2"),
+                               QStringLiteral("PCMU/8000/1")};
     using Rows = std::vector<CodecChoice>;
     const auto row = [](const char* id, bool on) {
         return CodecChoice{QString::fromUtf8(id), on};
@@ -274,11 +276,11 @@ TEST(CodecChoices, StoredCodecsComeFirstAndOnTheStacksOthersFollowOff) {
     } cases[] = {
         {"PCMA/8000/1 PCMU/8000/1",
          {row("PCMA/8000/1", true), row("PCMU/8000/1", true), row("opus/48000/2", false),
-          row("G722/16000/1", false)}},
+          row("G722/16000/1", false), row("speex/16000/1", false)}},
         // Spelled as the stack would take them, shown under the stack's ids.
         {"pcmu/8000/1 AMR/8000/1 g722/16000/1 PCMU/8000/1",
          {row("PCMU/8000/1", true), row("G722/16000/1", true), row("opus/48000/2", false),
-          row("PCMA/8000/1", false)}},
+          row("speex/16000/1", false), row("PCMA/8000/1", false)}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(codecChoices(QString::fromUtf8(c.stored), stack), c.rows) << c.stored;
