@@ -139,7 +139,7 @@ TEST_P(RingAndCallTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsOn
     store.audioRingDevice = QStringLiteral("Ringer");
     store.audioOutputDevice = QStringLiteral("Speakers");
     ASSERT_TRUE(startEngine());
-    startTonePeer(kPeerPort, kPeerTone, {kProgram});
+    startTonePeer(kPeerPort, kPeerTone, {kProgram, QStringLiteral("--text")});
     ASSERT_TRUE(processUntil([&] { return ringingCallId() >= 0 && desktop.ringTones > 0; }));
     const int callId = ringingCallId();
 
@@ -163,6 +163,8 @@ TEST_P(RingAndCallTest, IncomingCallRingsOnTheRingerUntilAnsweredThenTheCallIsOn
     const std::optional<BridgeSignal> meters = readBridgeSignal();
     ASSERT_TRUE(meters.has_value());
     EXPECT_GT(meters->speaker, 0) << "the meter shows the peer";
+    // The peer also offers real-time text; the answer turns it down.
+    EXPECT_TRUE(stackLog().contains(QStringLiteral("m=text 0 "))) << "text refused in the answer";
 
     endCalls();
     // Nothing plays and no call runs: the sound device closes.
