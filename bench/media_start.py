@@ -284,6 +284,19 @@ def describe(name, results, calls, target):
             f" fewest {min(counts)} (50 when the media flows from the start)"]
 
 
+def stop_program(owner, exe, folder, env):
+    """Ends the running program with `tallux /exit`, killing it when that does not."""
+    if owner.poll() is not None:
+        return
+    subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        owner.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        owner.kill()
+        owner.wait()
+
+
 def default_pjsua():
     cache = os.environ.get("TALLUX_CACHE", os.path.expanduser("~/.cache/tallux"))
     return os.path.join(cache, "bin", "pjsua")
@@ -343,14 +356,7 @@ def codec_call_cost(exe, pjsua, server, folder, codec, seconds):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return (cpu1 - cpu0) / (t1 - t0)
     finally:
-        if owner.poll() is None:
-            subprocess.run([program, "/exit"], cwd=program_dir, env=env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                owner.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                owner.kill()
-                owner.wait()
+        stop_program(owner, program, program_dir, env)
         try:
             peer.communicate(b"q\n", timeout=5)
         except subprocess.TimeoutExpired:
@@ -440,9 +446,7 @@ def main():
         sys.stdout.flush()
         if args.codec_seconds > 0:
             # The first program leaves the port to the next ones.
-            subprocess.run([exe, "/exit"], cwd=program_dir, env=env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            owner.wait(timeout=30)
+            stop_program(owner, exe, program_dir, env)
             print(f"one call against the pjsua peer, the program's CPU over"
                   f" {args.codec_seconds:.0f} s of talk:")
             for codec in CODECS:
@@ -455,14 +459,7 @@ def main():
     finally:
         if peer:
             peer.close()
-        if owner.poll() is None:
-            subprocess.run([exe, "/exit"], cwd=program_dir, env=env, timeout=30,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                owner.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                owner.kill()
-                owner.wait()
+        stop_program(owner, exe, program_dir, env)
         output.close()
         server.close()
         if args.keep or args.log:

@@ -17,23 +17,6 @@
 
 namespace tallux::testing {
 
-inline bool tcpPortListening(int port) {
-    const QByteArray suffix = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // the header
-        for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            // State 0A: listening.
-            if (fields.size() > 3 && fields[1].endsWith(suffix) && fields[3] == "0A")
-                return true;
-        }
-    }
-    return false;
-}
-
 class Kamailio {
 public:
     static constexpr const char* kAlicePassword = "alice-s3cret";
