@@ -25,11 +25,17 @@ struct ToneGenerator {
     pjsua_conf_port_id slot = PJSUA_INVALID_ID;
     pjsua_conf_port_id recorderSlot = PJSUA_INVALID_ID;
     bool connectedToCall = false;
+    // Digits handed to the generator since it was last idle: its queue
+    // empties only once every digit has played.
+    int queued = 0;
 };
 
 namespace {
 
 constexpr int kMaxTones = 16;
+// The generator's own queue; a digit more is refused (or, in a build with
+// assertions, aborts the program).
+constexpr int kToneQueueRoom = PJMEDIA_TONEGEN_MAX_DIGITS;
 
 ToneGenerator* g_shared = nullptr;
 std::vector<ToneGenerator*> g_busy;
@@ -150,8 +156,16 @@ void playTones(int callId, const QString& digits, bool toCall) {
             return;
     }
 
+    if (!pjmedia_tonegen_is_busy(generator->port))
+        generator->queued = 0;
+    const QString wanted = digits.left(kMaxTones);
+    // A peer may send digits faster than they play: what finds no room is dropped.
+    const qsizetype room = kToneQueueRoom - generator->queued;
+    if (wanted.size() > room)
+        logInfo(QStringLiteral("DTMF tone queue full: %1 digit(s) not played")
+                    .arg(wanted.size() - std::max<qsizetype>(room, 0)));
     std::vector<pjmedia_tone_digit> tones;
-    for (QChar c : digits.left(kMaxTones)) {
+    for (QChar c : wanted.left(std::max<qsizetype>(room, 0))) {
         pjmedia_tone_digit tone{};
         tone.digit = char(c.toLatin1());
         tone.on_msec = short(callId >= 0 ? 160 : 80);
@@ -161,7 +175,10 @@ void playTones(int callId, const QString& digits, bool toCall) {
     }
     if (tones.empty())
         return;
-    pjmedia_tonegen_play_digits(generator->port, unsigned(tones.size()), tones.data(), 0);
+    if (pjmedia_tonegen_play_digits(generator->port, unsigned(tones.size()), tones.data(), 0) !=
+        PJ_SUCCESS)
+        return;
+    generator->queued += int(tones.size());
 
     if (callId >= 0) {
         // The voice must not mix into the tones.

@@ -1,8 +1,9 @@
 // SIP events besides call states against sipp: DTMF by INFO answered and
 // shown, an UPDATE's new identity kept, a REFER to a party already on a call
 // with us refused, the voicemail box's message summaries setting and
-// clearing the mark, a redirection followed.
+// clearing the mark, a redirection followed, a flood of digits survived.
 #include "CallFixture.h"
+#include "support/DtmfEventsPcap.h"
 
 #include "app/Translate.h"
 #include "sip/CallData.h"
@@ -44,6 +45,33 @@ TEST_F(CallTest, RequestsInsideACallAreAnsweredAndShown) {
                   .size(),
               1)
         << history.join(u'\n').toStdString();
+}
+
+// Digits come faster than their tones play: those beyond the tone queue's
+// room are dropped, every INFO is still answered, and the call goes on.
+TEST_F(CallTest, AFloodOfDigitsIsAnsweredAndTheCallGoesOn) {
+    SettingsStore& store = settingsStore();
+    store.autoAnswer = QStringLiteral("all");
+    store.enableLog = true;
+    const QString pcap = folder.filePath(QStringLiteral("events.pcap"));
+    ASSERT_TRUE(writeDtmfEventsPcap(pcap, 200, 5)); // 200 events within a second
+    ASSERT_TRUE(startEngine());
+    SippPeer peer(
+        QStringLiteral("caller_dtmf_flood.xml"), 15080, callerArgs(),
+        {{QStringLiteral("pcap"), pcap}, {QStringLiteral("infos"), QStringLiteral("200")}});
+    // 200 INFOs answered 200, then the BYE of a call still up answered 200.
+    EXPECT_TRUE(finished(peer, 30000)) << peer.output().toStdString();
+    QStringList history;
+    for (int i = 0; i < callTabs().count(); ++i)
+        history += callTabs().at(i).history;
+    for (const char* digit : {"0", "3", "9"})
+        EXPECT_FALSE(
+            history.filter(QStringLiteral("DTMF received: ") + QLatin1String(digit)).isEmpty())
+            << "the telephone events reached the call: " << digit;
+    stopEngine();
+    QFile stackLog(store.logFilePath);
+    ASSERT_TRUE(stackLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stackLog.readAll().contains("DTMF tone queue full"));
 }
 
 TEST_F(CallTest, MessageSummariesSetAndClearTheMark) {
