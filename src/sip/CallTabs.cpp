@@ -40,6 +40,7 @@ CallTab* CallTabs::current() {
 
 CallTab& CallTabs::add(CallTab tab, bool select) {
     const QString key = tab.number;
+    tab.id = ++m_lastId;
     m_tabs.push_back(std::move(tab));
     if (select || m_current < 0)
         m_current = count() - 1;
@@ -91,6 +92,10 @@ void CallTabs::addStatusLine(CallTab& tab, const QString& text, const QDateTime&
                               ? locale.toString(time.time(), timeWithSeconds(locale))
                               : locale.toString(time, QLocale::ShortFormat);
     tab.history << QStringLiteral("[%1]  %2").arg(stamp, text);
+    if (tab.history.size() > kTabHistoryLines) {
+        tab.history.removeFirst();
+        ++tab.dropped;
+    }
 }
 
 QString tabNumberKey(const QString& user, const QString& host) {

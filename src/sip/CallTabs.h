@@ -13,14 +13,19 @@
 namespace tallux {
 
 inline constexpr int kTabEnded = 4; // the tab's state once its call ended
+// A tab keeps its newest status lines only: a peer that floods a call with
+// requests must not grow the program without bound.
+inline constexpr qsizetype kTabHistoryLines = 500;
 
 struct CallTab {
+    int id = 0; // given by CallTabs::add, never reused while the program runs
     QString name;
-    QString number;     // the key: user, with "@domain" when not the account's domain
-    QString dtmfPart;   // the DTMF part of the dialled number, from its comma
-    QString host;       // the party's host, for the call log
-    QString parameters; // URI parameters of the party's address
-    QStringList history;
+    QString number;        // the key: user, with "@domain" when not the account's domain
+    QString dtmfPart;      // the DTMF part of the dialled number, from its comma
+    QString host;          // the party's host, for the call log
+    QString parameters;    // URI parameters of the party's address
+    QStringList history;   // the newest kTabHistoryLines lines
+    qsizetype dropped = 0; // lines that left the front of the history
     QString lastStatusText;
     QDateTime lastStatusTime;
     int callId = -1;
@@ -28,6 +33,9 @@ struct CallTab {
     int state = 0; // last media status; kTabEnded once the call ended
     bool incoming = false;
     bool connected = false; // the tab's call was confirmed (an ended one was not missed)
+
+    // Every line the tab ever had, the dropped ones included.
+    qsizetype lineCount() const { return dropped + history.size(); }
 };
 
 class CallTabs {
@@ -47,13 +55,15 @@ public:
     void remove(int index);
     void clear();
 
-    // Appends "[time]  text"; the same text again within 2 s only moves the time.
+    // Appends "[time]  text"; the same text again within 2 s only moves the
+    // time. Beyond kTabHistoryLines the oldest line goes.
     static void addStatusLine(CallTab& tab, const QString& text,
                               const QDateTime& time = QDateTime::currentDateTime());
 
 private:
     std::vector<CallTab> m_tabs;
     int m_current = -1;
+    int m_lastId = 0;
 };
 
 // The number key of a remote party: its user, with "@" and the host when the

@@ -1,7 +1,7 @@
 #include "ui/CallHistoryView.h"
 
 #include "app/Translate.h"
-#include "sip/ActionShell.h"
+#include "sip/CallTabs.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -30,61 +30,41 @@ HistoryLine splitHistoryLine(const QString& line) {
     return {match.captured(1), match.captured(2)};
 }
 
-std::vector<TextRun> textRuns(const QString& text) {
-    static const QRegularExpression address(
-        QStringLiteral("(?:(?:https?|ftp)://|www\\.|mailto:)[^\\s<>\"]+"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QString closing = QStringLiteral(".,;:!?)]}'");
-    std::vector<TextRun> runs;
-    qsizetype done = 0;
-    for (auto it = address.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        QString link = match.captured();
-        while (!link.isEmpty() && closing.contains(link.back()))
-            link.chop(1);
-        const bool bare = link.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
-        if (link.size() <= (bare ? 4 : link.indexOf(u':') + 3))
-            continue; // a scheme without an address
-        if (match.capturedStart() > done)
-            runs.push_back({text.mid(done, match.capturedStart() - done), {}});
-        runs.push_back({link, bare ? QStringLiteral("http://") + link : link});
-        done = match.capturedStart() + link.size();
-    }
-    if (done < text.size())
-        runs.push_back({text.mid(done), {}});
-    return runs;
-}
-
 CallHistoryView::CallHistoryView(QWidget* parent) : QTextBrowser(parent) {
     setOpenLinks(false);
+    setOpenExternalLinks(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font = this->font();
     font.setPixelSize(kFontPixels);
     setFont(font);
     document()->setDefaultFont(font);
-    connect(this, &QTextBrowser::anchorClicked, this,
-            [](const QUrl& url) { openUrl(url.toString()); });
+    // The document drops its oldest lines as the tab does.
+    document()->setMaximumBlockCount(int(kTabHistoryLines));
 }
 
-void CallHistoryView::showLines(const QString& key, const QStringList& lines) {
-    const QStringList& shown = m_lines;
-    const bool continues = key == m_key && lines.size() >= shown.size() &&
-                           std::equal(shown.begin(), shown.end(), lines.begin());
+void CallHistoryView::showLines(int tabId, const QStringList& lines, qsizetype dropped) {
+    const qsizetype total = dropped + lines.size();
+    // The same tab, grown since it was shown, with none of the new lines gone yet.
+    const bool continues = tabId == m_tabId && tabId != 0 && total >= m_shownTotal &&
+                           m_shownTotal >= dropped && !document()->isEmpty();
     if (!continues) {
         clearLines();
-        m_key = key;
+        m_tabId = tabId;
+        m_shownTotal = dropped;
     }
-    for (qsizetype i = m_lines.size(); i < lines.size(); ++i)
+    if (total == m_shownTotal)
+        return;
+    for (qsizetype i = m_shownTotal - dropped; i < lines.size(); ++i)
         appendLine(lines[i]);
-    m_lines = lines;
+    m_shownTotal = total;
     scrollToBottom();
 }
 
 void CallHistoryView::clearLines() {
     clear();
-    m_key.clear();
-    m_lines.clear();
+    m_tabId = 0;
+    m_shownTotal = 0;
 }
 
 void CallHistoryView::appendLine(const QString& line) {
@@ -93,7 +73,7 @@ void CallHistoryView::appendLine(const QString& line) {
     QTextBlockFormat block;
     block.setLeftMargin(kHangingIndent);
     block.setTextIndent(-kHangingIndent);
-    if (m_lines.isEmpty() && document()->isEmpty())
+    if (document()->isEmpty())
         cursor.setBlockFormat(block);
     else
         cursor.insertBlock(block);
@@ -103,16 +83,7 @@ void CallHistoryView::appendLine(const QString& line) {
         time.setForeground(kTimeColor);
         cursor.insertText(QStringLiteral("[%1]  ").arg(parts.time), time);
     }
-    for (const TextRun& run : textRuns(parts.text)) {
-        QTextCharFormat format;
-        if (!run.href.isEmpty()) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.href);
-            format.setForeground(palette().color(QPalette::Link));
-            format.setFontUnderline(true);
-        }
-        cursor.insertText(run.text, format);
-    }
+    cursor.insertText(parts.text, QTextCharFormat());
 }
 
 void CallHistoryView::scrollToBottom() {

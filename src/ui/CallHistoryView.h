@@ -1,12 +1,11 @@
 #pragma once
-// A call tab's history: its status lines as rich text, each time in a
-// format of its own and the text after it, addresses in the text turned into
-// links that open with the desktop's handler, wrapped with a hanging indent.
-// The texts carry peers' words, so they are never read as markup. A right
-// click offers Copy and Select All. Window thread only.
+// A call tab's history: its status lines, each time in a format of its own
+// and the text after it, wrapped with a hanging indent. The texts carry
+// peers' words (names, reason phrases, transfer targets), so they are shown
+// as plain text: never read as markup, never turned into links. Like the
+// tab, the view keeps the newest kTabHistoryLines lines. A right click
+// offers Copy and Select All. Window thread only.
 #include <QTextBrowser>
-
-#include <vector>
 
 namespace tallux {
 
@@ -20,28 +19,16 @@ struct HistoryLine {
 };
 HistoryLine splitHistoryLine(const QString& line);
 
-// A run of text; `href` is set for an address found in it.
-struct TextRun {
-    QString text;
-    QString href;
-
-    bool operator==(const TextRun&) const = default;
-};
-// The text cut into runs at the web and mail addresses it holds (http, https
-// and ftp URLs, "www." names and "mailto:" addresses); punctuation that ends
-// a sentence stays out of the link.
-std::vector<TextRun> textRuns(const QString& text);
-
 class CallHistoryView : public QTextBrowser {
     Q_OBJECT
 public:
     explicit CallHistoryView(QWidget* parent = nullptr);
 
-    // Shows these lines: appends when they continue the ones shown (the
-    // view scrolls to the bottom), else shows them anew.
-    void showLines(const QString& key, const QStringList& lines);
+    // Shows the lines of the tab `tabId`, whose first `dropped` lines have
+    // gone: only the lines that came since the last call are appended (the
+    // view scrolls to the bottom) when the same tab is shown, else all anew.
+    void showLines(int tabId, const QStringList& lines, qsizetype dropped = 0);
     void clearLines();
-    const QStringList& lines() const { return m_lines; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -50,8 +37,8 @@ private:
     void appendLine(const QString& line);
     void scrollToBottom();
 
-    QString m_key;
-    QStringList m_lines;
+    int m_tabId = 0;
+    qsizetype m_shownTotal = 0; // lines of the tab shown so far, dropped ones included
 };
 
 } // namespace tallux

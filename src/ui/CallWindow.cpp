@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QWindow>
 
@@ -82,11 +83,14 @@ QPushButton* textButton(const QString& name, const QString& text, QWidget* paren
 } // namespace
 
 CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_desktop(desktop) {
+    : QWidget(parent, Qt::Window), m_desktop(desktop), m_dark(Theme::instance().dark()) {
     setObjectName(QStringLiteral("callWindow"));
     setWindowTitle(translate(QStringLiteral("Calls")));
     buildControls();
-    connect(&Theme::instance(), &Theme::darkChanged, this, [this] { refresh(); });
+    connect(&Theme::instance(), &Theme::darkChanged, this, [this](bool dark) {
+        m_dark = dark; // the icons are drawn for the palette
+        refresh();
+    });
     // No call yet: the call buttons wait (their icons load with the first call).
     for (QPushButton* button : {m_call, m_hold, m_transfer, m_conference, m_end})
         button->hide();
@@ -160,41 +164,100 @@ void CallWindow::buildControls() {
 // --- the tabs ---
 
 void CallWindow::refresh() {
+    m_refreshPending = false;
     syncTabs();
     refreshCurrentTab();
 }
 
+void CallWindow::scheduleRefresh() {
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    // Events come in bursts (a flood of requests, calls at a high rate): the
+    // window follows them once per pass of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshPending)
+                refresh();
+        },
+        Qt::QueuedConnection);
+}
+
 void CallWindow::syncTabs() {
     CallTabs& tabs = callTabs();
+    m_syncing = true;
+    // The tab bar lays out every tab again for each tab added, removed or
+    // changed: only what differs is touched.
     QStringList keys;
+    keys.reserve(tabs.count());
     for (int i = 0; i < tabs.count(); ++i)
         keys << tabs.at(i).number;
-    m_syncing = true;
     if (keys != m_keys) {
-        while (m_tabs->count() > 0)
-            m_tabs->removeTab(0);
-        for (int i = 0; i < tabs.count(); ++i)
-            m_tabs->addTab(QString());
-        m_keys = keys;
-        for (auto it = m_seen.begin(); it != m_seen.end();)
-            it = keys.contains(it.key()) ? std::next(it) : m_seen.erase(it);
+        // Tabs are only added at the end and removed anywhere: the order stays.
+        const QSet<QString> wanted(keys.begin(), keys.end());
+        const QSet<QString> shown(m_keys.begin(), m_keys.end());
+        qsizetype i = 0;
+        while (i < m_keys.size() || i < keys.size()) {
+            if (i < m_keys.size() && i < keys.size() && m_keys[i] == keys[i]) {
+                ++i;
+            } else if (i < m_keys.size() && !wanted.contains(m_keys[i])) {
+                m_tabs->removeTab(int(i));
+                m_seen.remove(m_keys[i]);
+                m_keys.removeAt(i);
+                m_shown.erase(m_shown.begin() + i);
+            } else if (i < keys.size() && !shown.contains(keys[i])) {
+                m_tabs->insertTab(int(i), QString());
+                m_keys.insert(i, keys[i]);
+                m_shown.insert(m_shown.begin() + i, ShownTab{});
+                ++i;
+            } else {
+                // Out of order after all: start again from scratch.
+                while (m_tabs->count() > 0)
+                    m_tabs->removeTab(0);
+                m_keys.clear();
+                m_shown.clear();
+                m_seen.clear();
+                for (const QString& key : keys) {
+                    m_tabs->addTab(QString());
+                    m_keys << key;
+                    m_shown.push_back(ShownTab{});
+                }
+                break;
+            }
+        }
     }
     const int current = tabs.currentIndex();
     if (current >= 0)
-        m_seen[tabs.at(current).number] = int(tabs.at(current).history.size());
+        m_seen[tabs.at(current).number] = tabs.at(current).lineCount();
     for (int i = 0; i < tabs.count(); ++i) {
         const CallTab& tab = tabs.at(i);
         const std::optional<CallView> call =
             tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
-        const bool unread = i != current && tab.history.size() > m_seen.value(tab.number);
-        const TabIcon icon = tabIcon(tab, call, unread);
-        m_tabs->setTabText(i, literal(tabTitle(tab)));
-        m_tabs->setTabToolTip(i, tab.number);
-        m_tabs->setTabIcon(i, programIcon(iconNumber(icon)));
-        m_tabs->setTabData(i, int(icon));
-        m_tabs->setTabTextColor(i, unread ? palette().color(QPalette::Link) : QColor());
+        ShownTab wanted;
+        wanted.text = literal(tabTitle(tab));
+        wanted.toolTip = tab.number;
+        wanted.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
+        wanted.icon = tabIcon(tab, call, wanted.unread);
+        ShownTab& was = m_shown[size_t(i)];
+        if (was.valid && was.text == wanted.text && was.toolTip == wanted.toolTip &&
+            was.icon == wanted.icon && was.unread == wanted.unread && was.dark == m_dark)
+            continue;
+        if (!was.valid || was.text != wanted.text)
+            m_tabs->setTabText(i, wanted.text);
+        if (!was.valid || was.toolTip != wanted.toolTip)
+            m_tabs->setTabToolTip(i, wanted.toolTip);
+        if (!was.valid || was.icon != wanted.icon || was.dark != m_dark) {
+            m_tabs->setTabIcon(i, programIcon(iconNumber(wanted.icon)));
+            m_tabs->setTabData(i, int(wanted.icon));
+        }
+        if (!was.valid || was.unread != wanted.unread || was.dark != m_dark)
+            m_tabs->setTabTextColor(i, wanted.unread ? palette().color(QPalette::Link) : QColor());
+        wanted.valid = true;
+        wanted.dark = m_dark;
+        was = std::move(wanted);
     }
-    if (current >= 0)
+    if (current >= 0 && m_tabs->currentIndex() != current)
         m_tabs->setCurrentIndex(current);
     m_syncing = false;
 }
@@ -232,7 +295,7 @@ void CallWindow::refreshCurrentTab() {
     m_closeAll->setEnabled(tab != nullptr);
 
     if (tab)
-        m_history->showLines(tab->number, tab->history);
+        m_history->showLines(tab->id, tab->history, tab->dropped);
     else
         m_history->clearLines();
 }

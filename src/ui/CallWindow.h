@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QMenu;
 class QPushButton;
 class QTabBar;
@@ -29,6 +31,9 @@ public:
     // The tabs (titles, icons, the current one), the buttons and the
     // history follow callTabs().
     void refresh();
+    // The same, once the events waiting now are handled: a burst of call
+    // events refreshes the window once.
+    void scheduleRefresh();
     // Shows the window at its place; `foreground` brings it forward and
     // activates it. A call that only rings, or ended, shows it (behind the
     // others) only while the main window is on screen.
@@ -86,11 +91,23 @@ private:
     QPushButton* m_conference = nullptr;
     QPushButton* m_end = nullptr;
     QPointer<QMenu> m_menu;
-    QStringList m_keys;         // the tab bar's tabs, by number key
-    QHash<QString, int> m_seen; // per tab: the history lines shown to the user
-    QString m_shownKey;         // the current tab and its call, as last shown
+    // What a tab of the tab bar shows, as last set.
+    struct ShownTab {
+        QString text;
+        QString toolTip;
+        TabIcon icon = TabIcon::None;
+        bool unread = false;
+        bool dark = false;
+        bool valid = false;
+    };
+    QStringList m_keys;               // the tab bar's tabs, by number key
+    std::vector<ShownTab> m_shown;    // the same tabs
+    QHash<QString, qsizetype> m_seen; // per tab: the history lines shown to the user
+    QString m_shownKey;               // the current tab and its call, as last shown
     int m_shownCallId = -1;
     bool m_syncing = false;
+    bool m_refreshPending = false;
+    bool m_dark = false;
     bool m_placed = false;
     bool m_hiddenWithMain = false;
 };

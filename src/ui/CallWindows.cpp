@@ -57,7 +57,7 @@ void CallWindows::destroyWindows(bool now) {
 
 void CallWindows::callTabsChanged() {
     if (m_desktop.callWindow)
-        m_desktop.callWindow->refresh();
+        m_desktop.callWindow->scheduleRefresh();
     // The dial pad's call buttons follow the current call.
     if (DialPad* pad = dialPadOf(m_desktop))
         pad->scheduleCallButtons();

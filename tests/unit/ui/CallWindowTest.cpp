@@ -104,6 +104,40 @@ TEST_F(CallWindowTest, TabsFollowTheCallTabsAndMarkLinesNotSeen) {
     EXPECT_EQ(window->tabBar()->tabText(0), QStringLiteral("Tom && Jerry"));
 }
 
+// The tab bar is kept in step tab by tab: tabs that go, come and change.
+TEST_F(CallWindowTest, TabBarFollowsTabsThatGoComeAndChange) {
+    for (const char* number : {"a", "b", "c"})
+        addTab(QString::fromLatin1(number), -1, {QStringLiteral("[1]  x")});
+    window->refresh();
+    EXPECT_EQ(tabTexts(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+
+    callTabs().remove(1);
+    addTab(QStringLiteral("d"), -1, {}, true);
+    callTabs().at(0).name = QStringLiteral("Ann");
+    window->refresh();
+    EXPECT_EQ(tabTexts(),
+              (QStringList{QStringLiteral("Ann"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(window->tabBar()->currentIndex(), 2);
+    EXPECT_EQ(window->tabIconAt(1), TabIcon::Unread);
+    EXPECT_EQ(window->tabIconAt(2), TabIcon::None);
+
+    callTabs().clear();
+    addTab(QStringLiteral("c"), -1);
+    window->refresh();
+    EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("C")));
+
+    // Refreshes asked for in a burst come as one, after the events waiting.
+    CallTabs::addStatusLine(callTabs().at(0), QStringLiteral("Connected"));
+    addTab(QStringLiteral("e"), -1);
+    window->scheduleRefresh();
+    window->scheduleRefresh();
+    EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("C")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabTexts(), (QStringList{QStringLiteral("C"), QStringLiteral("E")}));
+    EXPECT_EQ(window->history()->document()->toPlainText().count(u'\n'), 0);
+}
+
 TEST_F(CallWindowTest, CloseAllKeepsTabsWithCallsAndMiddleClickClosesATab) {
     addTab(QStringLiteral("a"), -1);
     addTab(QStringLiteral("b"), 3);
