@@ -10,6 +10,7 @@
 #include "sip/EngineUi.h"
 #include "sip/Network.h"
 #include "sip/PresenceUi.h"
+#include "sip/StackSettings.h"
 
 namespace tallux {
 
@@ -153,6 +154,7 @@ void addLocalAccount() {
     pjsua_acc_id id = -1;
     if (pjsua_acc_add(&holder->config, PJ_TRUE, &id) == PJ_SUCCESS)
         engineState().localAccountId = id;
+    publishStackSettings();
 }
 
 void registerAccount() {
@@ -185,6 +187,7 @@ void registerAccount() {
         setStatus({}, kIconNeutral, true);
     } else {
         engineState().mainAccountId = id;
+        publishStackSettings();
         if (!registers)
             startPresence();
     }
@@ -209,6 +212,7 @@ void removeAccount() {
     if (accountValid(state.mainAccountId))
         pjsua_acc_del(state.mainAccountId);
     state.mainAccountId = -1;
+    publishStackSettings();
 }
 
 void setStatus(const QString& text, int icon, bool interactive) {

@@ -25,6 +25,7 @@ struct CallData {
     ToneGenerator* toneGenerator = nullptr;
     int recorderId = -1;
     pj_timer_entry durationTimer; // id: the call id while armed, -1 otherwise
+    int durationLimitSeconds = 0; // the limit the timer was armed with
     bool hungUpLocally = false;
     int allMediaEncrypted = 0;
     unsigned lastRxPackets = 0;
@@ -40,6 +41,13 @@ struct CallData {
     bool rejected = false;
     int heldAtSeconds = -1;
     int durationSeconds = -1;
+    // A transfer the peer asked for and this side accepted: under way from
+    // the REFER until the new call it placed is confirmed or ends.
+    bool transferPending = false;
+    qint64 transferAcceptedMs = 0; // when it was accepted (ms since 1970)
+    int transferCallId = -1;       // the new call, once it appeared
+    int transferOf = -1;           // on the new call: the call that was transferred
+    int redirectsFollowed = 0;     // 3xx redirections this call followed
 };
 
 using CallDataLock = std::lock_guard<std::recursive_mutex>;

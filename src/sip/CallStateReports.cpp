@@ -8,6 +8,7 @@
 #include "sip/EngineEvents.h"
 #include "sip/EngineState.h"
 #include "sip/HoldCall.h"
+#include "sip/StackSettings.h"
 
 #include <cstring>
 
@@ -88,6 +89,40 @@ void dropCallData(pjsua_call_id callId) {
     delete data;
 }
 
+// A call the stack placed for a transfer starts with the transferred call's
+// record as its user data: when that call waits for its transfer's call,
+// this is it. One record locked at a time.
+void linkTransferCall(CallData& transferred, CallData& fresh) {
+    int transferredId = -1;
+    {
+        CallDataLock guard(transferred.lock);
+        if (transferred.transferPending && transferred.transferCallId == -1) {
+            transferred.transferCallId = fresh.callId;
+            transferredId = transferred.callId;
+        }
+    }
+    fresh.transferOf = transferredId; // not attached yet: no other thread sees it
+}
+
+// The transfer's call was answered or ended: the transfer is no longer under way.
+void endTransferOf(CallData& data) {
+    int transferredId = -1;
+    int callId = -1;
+    {
+        CallDataLock guard(data.lock);
+        std::swap(transferredId, data.transferOf);
+        callId = data.callId;
+    }
+    CallData* transferred = transferredId >= 0 ? callDataOf(transferredId) : nullptr;
+    if (!transferred)
+        return;
+    CallDataLock guard(transferred->lock);
+    if (transferred->transferCallId == callId) {
+        transferred->transferPending = false;
+        transferred->transferCallId = -1;
+    }
+}
+
 } // namespace
 
 void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
@@ -125,11 +160,17 @@ void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
             dropCallData(callId);
         return;
     }
+    CallData* handedOver = data ? nullptr : callDataOf(callId);
     if (!data) {
         data = new CallData;
         data->callId = callId;
+        if (handedOver)
+            linkTransferCall(*handedOver, *data);
         attachCallData(callId, data);
     }
+
+    if (info->state == PJSIP_INV_STATE_CONFIRMED || disconnected)
+        endTransferOf(*data);
 
     CallReport report;
     switch (info->state) {
@@ -147,10 +188,11 @@ void onCallStateCallback(pjsua_call_id callId, pjsip_event*) {
             CallDataLock guard(data->lock);
             data->allMediaEncrypted = encrypted;
         }
-        if (settingsStore().autoRecording)
+        const std::shared_ptr<const StackSettings> settings = stackSettings();
+        if (settings->autoRecording)
             postEngineEvent(new CallRecordingEvent({callId, true}));
-        if (settingsStore().autoHangUpTime >= 1)
-            armDurationTimer(*data, callId);
+        if (settings->autoHangUpTime >= 1)
+            armDurationTimer(*data, callId, settings->autoHangUpTime);
         break;
     }
     case PJSIP_INV_STATE_DISCONNECTED:

@@ -7,7 +7,8 @@ namespace tallux {
 
 struct CallData;
 
-void armDurationTimer(CallData& data, int callId);
+// `seconds`: the limit as the stack's copy of the settings holds it.
+void armDurationTimer(CallData& data, int callId, int seconds);
 // Also while the stack stops (its reports of the last calls).
 void cancelDurationTimer(CallData& data);
 

@@ -27,6 +27,7 @@
 #include "sip/PresenceUi.h"
 #include "sip/Ringback.h"
 #include "sip/StackCallbacks.h"
+#include "sip/StackSettings.h"
 #include "sip/Transports.h"
 
 #include <QElapsedTimer>
@@ -193,6 +194,8 @@ bool startEngine() {
 
     // Known before the stack exists: the codecs decide its clock rate.
     const QString codecs = engineCodecList();
+    // The stack's threads see the settings the engine starts with.
+    publishStackSettings();
     if (pjsua_create() != PJ_SUCCESS)
         return false;
     setStackLogAvailable(true);
@@ -273,6 +276,7 @@ bool startEngine() {
     state.mainAccountId = -1;
     state.localAccountId = -1;
     addLocalAccount();
+    publishStackSettings();
     if (store.headsetSupport)
         headset().open();
     return true;

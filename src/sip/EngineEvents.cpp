@@ -13,7 +13,9 @@
 #include "sip/IncomingCall.h"
 #include "sip/Network.h"
 #include "sip/PeerEvents.h"
+#include "sip/StackSettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include <atomic>
@@ -28,6 +30,12 @@ std::atomic<EngineEventTarget*> g_target{nullptr};
 EngineEventTarget::EngineEventTarget() {
     createCallTimers();
     g_target = this;
+    // What the window thread changed in the settings reaches the stack's
+    // copy on the thread's next pass through its event loop.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, publishStackSettings);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, publishStackSettings);
+    }
 }
 
 EngineEventTarget::~EngineEventTarget() {
@@ -53,6 +61,12 @@ void deliverEngineEvents() {
 }
 
 bool EngineEventTarget::event(QEvent* e) {
+    const bool handled = handle(e);
+    publishStackSettings();
+    return handled;
+}
+
+bool EngineEventTarget::handle(QEvent* e) {
     const int type = int(e->type());
     // A report posted before the stack stopped may arrive after: it is
     // dropped (its payload freed with the event), never handed to a stack

@@ -42,6 +42,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+
+private:
+    bool handle(QEvent* e);
 };
 
 // True while the target exists (the main window is up). Any thread.

@@ -27,10 +27,10 @@ void runCallCommand(const QString& command, const QString& remoteUser) {
 
 } // namespace
 
-void runIncomingCallCommand(const QString& callerUser, const SettingsStore& store) {
+void runIncomingCallCommand(const QString& callerUser, const QString& command) {
     // On the stack thread: waiting for the program here would stall every call.
-    if (!store.cmdIncomingCall.isEmpty())
-        runCommand(store.cmdIncomingCall, callerUser, true);
+    if (!command.isEmpty())
+        runCommand(command, callerUser, true);
 }
 
 void runCallRingCommand(const QString& callerUser, const SettingsStore& store) {

@@ -21,10 +21,10 @@ bool runCommand(const QString& command, const QString& parameter, bool noWait);
 // empty, with the remote party's user part as the parameter, and waits up to
 // 10 s for it to end (runCommand).
 
-// A new incoming call passed the refusal rules: "cmdIncomingCall", not waited
-// for. Stack thread.
-void runIncomingCallCommand(const QString& callerUser,
-                            const SettingsStore& store = settingsStore());
+// A new incoming call passed the refusal rules: `command` (the setting
+// "cmdIncomingCall", as the stack's copy of the settings holds it), not
+// waited for. Stack thread.
+void runIncomingCallCommand(const QString& callerUser, const QString& command);
 // An incoming call starts ringing: "cmdCallRing".
 void runCallRingCommand(const QString& callerUser, const SettingsStore& store = settingsStore());
 // An outgoing call reaches CALLING: "cmdOutgoingCall", with the call

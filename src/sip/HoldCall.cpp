@@ -1,10 +1,10 @@
 #include "sip/HoldCall.h"
 
-#include "app/SettingsStore.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
 #include "sip/Engine.h"
 #include "sip/EngineState.h"
+#include "sip/StackSettings.h"
 
 namespace tallux {
 
@@ -27,7 +27,8 @@ void resumeCall(const pjsua_call_info& info) {
     const WakeEngineOnReturn wake;
     if (!engineStarted)
         return;
-    const SettingsStore& store = settingsStore();
+    // Also on stack threads (a call that starts or is accepted).
+    const std::shared_ptr<const StackSettings> store = stackSettings();
     const bool thisInConference = isInConference(info.id);
     forEachCall([&](const pjsua_call_info& other) {
         if (other.id == info.id || other.state != PJSIP_INV_STATE_CONFIRMED)
@@ -37,7 +38,7 @@ void resumeCall(const pjsua_call_info& info) {
         if (thisInConference && isInConference(other.id)) {
             if (isMediaHeld(other))
                 pjsua_call_reinvite(other.id, PJSUA_CALL_UNHOLD, nullptr);
-        } else if (!isMediaHeld(other) && (store.singleMode || !store.AC)) {
+        } else if (!isMediaHeld(other) && (store->singleMode || !store->AC)) {
             pjsua_call_set_hold(other.id, nullptr);
         }
     });

@@ -11,6 +11,7 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/EventActions.h"
+#include "sip/StackSettings.h"
 
 #include <QRegularExpression>
 
@@ -79,10 +80,9 @@ OtherCalls otherCalls(pjsua_call_id callId, const ParsedUri& caller) {
 }
 
 // The deny rule's reason phrase, or null when the call is accepted.
-const char* denyReason(const SettingsStore& store, const ParsedUri& called,
+const char* denyReason(const StackSettings& store, const ParsedUri& called,
                        const ParsedUri& caller) {
     const QString& rule = store.denyIncoming;
-    const AccountRecord& account = store.account;
     const bool hasAccount = store.accountId > 0;
     const QString calledDomain = hostWithoutPort(called.host);
     if (rule == QLatin1String("all"))
@@ -90,18 +90,19 @@ const char* denyReason(const SettingsStore& store, const ParsedUri& called,
     if (rule == QLatin1String("button"))
         return store.DND ? "Do Not Disturb" : nullptr;
     if (rule == QLatin1String("user"))
-        return called.user != account.username ? "Denied" : nullptr;
+        return called.user != store.accountUsername ? "Denied" : nullptr;
     if (rule == QLatin1String("domain"))
-        return hasAccount && called.host != account.domain && calledDomain != account.domain
+        return hasAccount && called.host != store.accountDomain &&
+                       calledDomain != store.accountDomain
                    ? "Denied"
                    : nullptr;
     if (rule == QLatin1String("remotedomain"))
-        return hasAccount && caller.host != account.domain ? "Denied" : nullptr;
+        return hasAccount && caller.host != store.accountDomain ? "Denied" : nullptr;
     if (rule == QLatin1String("userdomain")) {
-        if (called.user != account.username)
+        if (called.user != store.accountUsername)
             return "Denied";
-        if (!account.domain.isEmpty() && called.host != account.domain &&
-            calledDomain != account.domain)
+        if (!store.accountDomain.isEmpty() && called.host != store.accountDomain &&
+            calledDomain != store.accountDomain)
             return "Denied";
     }
     return nullptr;
@@ -217,7 +218,7 @@ struct Refusal {
 // call limits, an INVITE of a call the user already answered or declined,
 // then the deny rules. nullopt: the call may ring.
 std::optional<Refusal> refusalOf(pjsua_call_id callId, const pjsua_call_info& info,
-                                 const ParsedUri& caller, const SettingsStore& store) {
+                                 const ParsedUri& caller, const StackSettings& store) {
     const OtherCalls others = otherCalls(callId, caller);
     if (others.sameCaller)
         return Refusal{486, "Call already exists"};
@@ -240,7 +241,7 @@ struct AutomaticHandling {
 };
 
 AutomaticHandling automaticHandlingOf(pjsip_rx_data* rdata, const ParsedUri& caller,
-                                      const SettingsStore& store) {
+                                      const StackSettings& store) {
     AutomaticHandling handling;
     int delay = 0;
     bool answer = autoAnswerChosen(store.autoAnswer, store.AA, headerValue(rdata, "X-AUTOANSWER"),
@@ -278,7 +279,8 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
     pjsua_call_info info;
     if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
         return;
-    const SettingsStore& store = settingsStore();
+    const std::shared_ptr<const StackSettings> settings = stackSettings();
+    const StackSettings& store = *settings;
     if (store.forceCodec)
         preferOurCodecOrder(callId);
     // A new call always gets a new record; one still attached to the slot
@@ -301,7 +303,7 @@ void onIncomingCallCallback(pjsua_acc_id, pjsua_call_id callId, pjsip_rx_data* r
     }
     // Only a call that passed the refusal rules starts the user's program, so
     // a flood of refused INVITEs never becomes a flood of processes.
-    runIncomingCallCommand(caller.user, store);
+    runIncomingCallCommand(caller.user, store.cmdIncomingCall);
 
     const AutomaticHandling handling = automaticHandlingOf(rdata, caller, store);
     data->answerNow = handling.answerAfterMs == 0;

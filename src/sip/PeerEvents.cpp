@@ -1,15 +1,19 @@
 #include "sip/PeerEvents.h"
 
 #include "app/Address.h"
-#include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/CallData.h"
+#include "sip/CallQueries.h"
 #include "sip/CallTabs.h"
 #include "sip/CallUi.h"
 #include "sip/Dtmf.h"
 #include "sip/EndCall.h"
 #include "sip/EngineState.h"
+#include "sip/PeerTargets.h"
 #include "sip/SipEventTexts.h"
+#include "sip/StackSettings.h"
+
+#include <QDateTime>
 
 #include <optional>
 
@@ -95,11 +99,38 @@ void onCancel(pjsua_call_id callId, pjsip_rx_data* rdata) {
 
 // The shown form of a transfer target, reported on the call's tab.
 QString reportTarget(pjsua_call_id callId, const QString& target) {
-    const SettingsStore& store = settingsStore();
+    const std::shared_ptr<const StackSettings> settings = stackSettings();
     const QString shown =
-        transferTargetText(parseUri(target), store.accountId > 0, store.account.domain);
+        transferTargetText(parseUri(target), settings->accountId > 0, settings->accountDomain);
     reportTransfer(callId, 0, transferStatusText(shown, false));
     return shown;
+}
+
+// A transfer whose new call never appeared (the stack could not place it)
+// stops counting as pending after this long.
+constexpr qint64 kTransferStartMs = 5000;
+
+// Whether a transfer the peer asked for earlier is still under way; if not,
+// this one is taken as the call's pending transfer.
+bool takePendingTransfer(pjsua_call_id callId) {
+    CallData* data = ensureCallData(callId);
+    CallDataLock guard(data->lock);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (data->transferPending &&
+        (data->transferCallId >= 0 || now - data->transferAcceptedMs < kTransferStartMs))
+        return false;
+    data->transferPending = true;
+    data->transferCallId = -1;
+    data->transferAcceptedMs = now;
+    return true;
+}
+
+// The peer of a confirmed call: its contact, where our requests go.
+bool transferTargetAllowed(const pjsua_call_info& info, const QString& target) {
+    const pj_str_t& peer = info.remote_contact.slen > 0 ? info.remote_contact : info.remote_info;
+    const std::optional<TargetAddress> address = parseTargetAddress(target);
+    return address &&
+           targetAllowed(*address, targetRuleFor(info.acc_id, text(peer), *stackSettings()));
 }
 
 } // namespace
@@ -137,24 +168,32 @@ void onCallTransferRequest(pjsua_call_id callId, const pj_str_t* target, pjsip_s
         *code = PJSIP_SC_DECLINE;
         return;
     }
+    const auto refuse = [&](const QString& reason) {
+        *code = PJSIP_SC_DECLINE;
+        reportTransfer(callId, PJSIP_SC_DECLINE, reason + QStringLiteral(": ") + targetText);
+    };
+    // Only where the peer may send us.
+    if (!transferTargetAllowed(info, targetText)) {
+        refuse(translate(QStringLiteral("Call transfer refused, the target is not allowed")));
+        return;
+    }
     // A transfer to someone already on a call of ours would call them twice.
     const ParsedUri wanted = parseUri(targetText);
     const QString party = wanted.user + u'@' + hostWithoutPort(wanted.host);
-    pjsua_call_id ids[PJSUA_MAX_CALLS];
-    unsigned count = PJSUA_MAX_CALLS;
-    if (pjsua_enum_calls(ids, &count) != PJ_SUCCESS)
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        pjsua_call_info other;
-        if (pjsua_call_get_info(ids[i], &other) != PJ_SUCCESS)
-            continue;
+    bool calledAlready = false;
+    forEachCall([&](const pjsua_call_info& other) {
         const ParsedUri remote = parseUri(text(other.remote_info));
         if ((remote.user + u'@' + hostWithoutPort(remote.host))
-                .compare(party, Qt::CaseInsensitive) == 0) {
-            *code = PJSIP_SC_DECLINE;
-            return;
-        }
+                .compare(party, Qt::CaseInsensitive) == 0)
+            calledAlready = true;
+    });
+    if (calledAlready) {
+        *code = PJSIP_SC_DECLINE;
+        return;
     }
+    // One transfer at a time.
+    if (!takePendingTransfer(callId))
+        refuse(translate(QStringLiteral("Call transfer refused, another transfer is under way")));
 }
 
 void onCallTransferStatus(pjsua_call_id callId, int code, const pj_str_t* statusText,

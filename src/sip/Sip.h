@@ -8,7 +8,9 @@
 //                  status line, presence, address changes
 //   StackCallbacks the stack's callbacks: they run on stack threads, do only
 //                  what must happen at once and post one event (EngineEvents)
+//   StackSettings  the copy of the settings that stack threads read
 //   IncomingCall   the refusal, forwarding and auto-answer rules
+//   PeerTargets    where a peer's transfer or redirection may send the phone
 //   CallStateReports (stack threads), CallStateHandler, CallMedia, CallEnd,
 //   Ringback, CallStatusLine, CallQuality  what call reports become
 //   CallOperations placing, answering, ending, hold, conference, transfers,

@@ -3,6 +3,7 @@
 #include "app/Address.h"
 #include "app/Translate.h"
 #include "sip/Buddies.h"
+#include "sip/CallData.h"
 #include "sip/CallState.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineLog.h"
@@ -10,6 +11,8 @@
 #include "sip/EngineUi.h"
 #include "sip/IncomingCall.h"
 #include "sip/PeerEvents.h"
+#include "sip/PeerTargets.h"
+#include "sip/StackSettings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -77,7 +80,34 @@ void onNatDetect(const pj_stun_nat_detect_result* result) {
     logInfo(QStringLiteral("NAT detected as %1").arg(QString::fromUtf8(result->nat_type_name)));
 }
 
-pjsip_redirect_op onCallRedirected(pjsua_call_id, const pjsip_uri*, const pjsip_event*) {
+// A 3xx is followed once per call, and only where a transfer could go.
+pjsip_redirect_op onCallRedirected(pjsua_call_id callId, const pjsip_uri* target,
+                                   const pjsip_event*) {
+    pjsua_call_info info;
+    if (pjsua_call_get_info(callId, &info) != PJ_SUCCESS)
+        return PJSIP_REDIRECT_STOP;
+    char printed[256];
+    const int length =
+        target ? pjsip_uri_print(PJSIP_URI_IN_CONTACT_HDR, target, printed, sizeof printed - 1) : 0;
+    const QString shown = QString::fromUtf8(printed, length > 0 ? length : 0);
+    const std::optional<TargetAddress> address = targetAddressOf(target);
+    if (!address || !targetAllowed(*address, targetRuleFor(info.acc_id, text(info.remote_info),
+                                                           *stackSettings()))) {
+        logInfo(QStringLiteral("Redirection of call %1 to %2 not followed: not an allowed target")
+                    .arg(callId)
+                    .arg(shown));
+        return PJSIP_REDIRECT_REJECT;
+    }
+    CallData* data = ensureCallData(callId);
+    CallDataLock guard(data->lock);
+    if (data->redirectsFollowed >= 1) {
+        logInfo(QStringLiteral("Redirection of call %1 to %2 not followed: it was redirected "
+                               "once already")
+                    .arg(callId)
+                    .arg(shown));
+        return PJSIP_REDIRECT_STOP;
+    }
+    ++data->redirectsFollowed;
     return PJSIP_REDIRECT_ACCEPT_REPLACE;
 }
 

@@ -67,7 +67,8 @@ TEST_F(EventActionsTest, EachCallEventRunsItsSettingWithTheRemoteUser) {
         Fire fire;
         QByteArray log;
     } cases[] = {
-        {"incoming call", [](auto& s) { runIncomingCallCommand(QStringLiteral("1001"), s); },
+        {"incoming call",
+         [](auto& s) { runIncomingCallCommand(QStringLiteral("1001"), s.cmdIncomingCall); },
          "incoming:1001;"},
         {"ringing", [](auto& s) { runCallRingCommand(QStringLiteral("1001"), s); }, "ring:1001;"},
         {"outgoing call, placeholders expanded",
