@@ -10,13 +10,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <shared_mutex>
 
 namespace tallux {
 
 namespace {
 
 std::atomic<bool> g_available{false};
-std::atomic<int> g_logFile{-1};
+// Writers on any thread share the file; closing it waits for them, so no line
+// goes to a descriptor that was closed or already reused for another file.
+std::shared_mutex g_fileLock;
+int g_logFile = -1;
 
 // The stack's log names the writing thread, so threads it has not seen must
 // introduce themselves first.
@@ -62,18 +67,21 @@ bool openStackLogFile(const QString& path) {
     if (fd < 0)
         return false;
     fchmod(fd, S_IRUSR | S_IWUSR); // a file from before may have been readable by others
+    const std::unique_lock<std::shared_mutex> guard(g_fileLock);
     g_logFile = fd;
     return true;
 }
 
 void closeStackLogFile() {
-    const int fd = g_logFile.exchange(-1);
-    if (fd >= 0)
-        close(fd);
+    const std::unique_lock<std::shared_mutex> guard(g_fileLock);
+    if (g_logFile >= 0)
+        close(g_logFile);
+    g_logFile = -1;
 }
 
 void writeStackLog(int, const char* text, int length) {
-    const int fd = g_logFile.load();
+    const std::shared_lock<std::shared_mutex> guard(g_fileLock);
+    const int fd = g_logFile;
     while (fd >= 0 && length > 0) {
         const ssize_t written = write(fd, text, size_t(length));
         if (written < 0) {

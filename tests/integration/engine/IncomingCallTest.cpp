@@ -107,6 +107,30 @@ TEST_F(CallTest, DenyRulesRefuseWithTheirReason) {
     }
 }
 
+// The DND button is pressed while the engine runs: the stack's threads see
+// it (through their copy of the settings) from the next pass of the loop.
+TEST_F(CallTest, DoNotDisturbPressedWhileRunningRefusesTheNextCall) {
+    ASSERT_TRUE(startEngine());
+    for (bool dnd : {true, false}) {
+        SCOPED_TRACE(dnd ? "on" : "off");
+        settingsStore().DND = dnd;
+        processFor(50);
+        SippPeer peer(
+            QStringLiteral("caller_invite.xml"), 15080, callerArgs(),
+            caller(QStringLiteral("bob"), dnd ? QStringLiteral("486") : QStringLiteral("603")));
+        if (!dnd) {
+            ASSERT_TRUE(processUntil([&] { return !calls.incomingWindows.empty(); }));
+            hangupIncoming();
+        }
+        EXPECT_TRUE(finished(peer)) << peer.output().toStdString();
+        if (dnd) {
+            EXPECT_EQ(statusLine(peer.messages(), 486),
+                      QStringLiteral("SIP/2.0 486 Do Not Disturb"));
+        }
+        processFor(200);
+    }
+}
+
 TEST_F(CallTest, DeclinedCallSentAgainGets487AndIsLoggedDeclined) {
     ASSERT_TRUE(startEngine());
     SippPeer peer(QStringLiteral("caller_resend.xml"), 15080, callerArgs(),
