@@ -4,6 +4,7 @@
 #include "app/CrashReports.h"
 #include "app/CrashTrigger.h"
 #include "app/Events.h"
+#include "app/HttpRequest.h"
 #include "app/Maintenance.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
@@ -15,6 +16,9 @@
 namespace tallux {
 
 namespace {
+
+// How long the exit waits for HTTP requests it ended.
+constexpr int kHttpExitWaitMs = 200;
 
 QByteArray utf16WithTerminator(const QString& text) {
     QByteArray bytes;
@@ -212,6 +216,9 @@ void Application::shutdown(int exitStatus) {
     m_shutDown = true;
     m_server.stop();
     m_shell.stopEngine();
+    // A slow server does not hold the exit (nor the restart) up.
+    abortHttpRequests();
+    waitForHttpRequests(kHttpExitWaitMs);
     if (!m_store.save()) {
         // A settings file that could not be read is kept as it is, and says so.
         const QString notice = m_store.takeNotice();

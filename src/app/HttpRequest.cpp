@@ -13,7 +13,10 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace tallux {
@@ -28,12 +31,39 @@ constexpr int kTimeoutMs = 10000;
 // saves creating a thread for every request.
 constexpr int kMaxWorkers = 32;
 
+// Never destroyed: its destructor would wait for every worker, and the exit
+// waits for them a moment only (abortHttpRequests).
 QThreadPool& workerThreads() {
-    static QThreadPool pool;
-    static const bool configured = (pool.setMaxThreadCount(kMaxWorkers), true);
-    (void)configured;
-    return pool;
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(kMaxWorkers);
+        return made;
+    }();
+    return *pool;
 }
+
+// The replies in flight, so that the exit can end them; each lives on its
+// worker thread and is ended there.
+std::mutex g_flightLock;
+std::set<QNetworkReply*> g_inFlight;
+std::atomic<bool> g_aborted{false};
+
+class InFlight {
+public:
+    explicit InFlight(QNetworkReply* reply) : m_reply(reply) {
+        const std::lock_guard<std::mutex> guard(g_flightLock);
+        g_inFlight.insert(reply);
+    }
+    ~InFlight() {
+        const std::lock_guard<std::mutex> guard(g_flightLock);
+        g_inFlight.erase(m_reply);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    QNetworkReply* m_reply;
+};
 
 class SystemProxies : public QNetworkProxyFactory {
 public:
@@ -81,7 +111,7 @@ QString answerHeaders(const QNetworkReply& reply, int status) {
 // Runs the request on the calling thread, with an event loop of its own.
 void perform(HttpRequest& record) {
     const QString requestHeaders = std::exchange(record.headers, QString());
-    if (record.url.isEmpty())
+    if (record.url.isEmpty() || g_aborted)
         return;
 
     QString address = record.url;
@@ -146,17 +176,35 @@ void perform(HttpRequest& record) {
             reply.reset(manager.put(request, body));
             break;
         }
-        if (!reply->isFinished()) {
-            QEventLoop loop;
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec();
+        QByteArray data;
+        bool tooLarge = false;
+        // The answer is taken as it comes, and no further than the limit.
+        const auto take = [&] {
+            data += reply->readAll();
+            if (data.size() > kMaxAnswerBytes && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        };
+        {
+            const InFlight flight(reply.get());
+            if (g_aborted)
+                reply->abort();
+            if (!reply->isFinished()) {
+                QEventLoop loop;
+                QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
+                QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
         }
+        if (!tooLarge)
+            take();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && !noUsableAnswer(reply->error())) {
+        if (status.isValid() && !noUsableAnswer(reply->error()) && !tooLarge) {
             record.status = status.toInt();
             record.headers = answerHeaders(*reply, record.status);
-            record.data = reply->readAll();
+            record.data = std::move(data);
         }
     }
     // What the network classes left for later deletion goes now: this pool
@@ -164,19 +212,26 @@ void perform(HttpRequest& record) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Hands the finished record to the window thread, where the receiver is
-// looked up: only there can it not vanish between the look-up and the post.
+// Makes the event here, on the worker, and hands it to the window thread,
+// where the receiver is looked up: only there can it not vanish between the
+// look-up and the post.
 void deliver(HttpRequest&& finished, const QPointer<QObject>& receiver,
-             detail::HttpEventFactory makeEvent) {
+             const detail::HttpEventFactory& makeEvent) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!makeEvent || !application)
         return;
-    auto record = std::make_shared<HttpRequest>(std::move(finished));
+    // Freed with the last copy of the call below unless it was posted.
+    struct Pending {
+        QEvent* event = nullptr;
+        ~Pending() { delete event; }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->event = makeEvent(std::move(finished));
     QMetaObject::invokeMethod(
         application,
-        [receiver, makeEvent, record] {
+        [receiver, pending] {
             if (receiver)
-                QCoreApplication::postEvent(receiver, makeEvent(std::move(*record)));
+                QCoreApplication::postEvent(receiver, std::exchange(pending->event, nullptr));
         },
         Qt::QueuedConnection);
 }
@@ -198,6 +253,19 @@ void startHttpWorker(HttpRequest request, QObject* receiver, HttpEventFactory ma
 
 bool waitForHttpRequests(int msecs) {
     return workerThreads().waitForDone(msecs);
+}
+
+void abortHttpRequests() {
+    g_aborted = true;
+    const std::lock_guard<std::mutex> guard(g_flightLock);
+    // Each reply is ended on its own thread; one that finishes first takes
+    // the queued call with it.
+    for (QNetworkReply* reply : g_inFlight)
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void allowHttpRequests() {
+    g_aborted = false;
 }
 
 } // namespace tallux

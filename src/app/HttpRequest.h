@@ -2,19 +2,25 @@
 // The background HTTP client used by event actions, the update check and the
 // remote directory. Every request runs on a worker thread of its own, which
 // touches only its record and, when a receiver was named, hands the finished
-// record over as one posted event. HTTPS verifies the server's certificate
-// against the system's CA store; a failed check is a failed request.
+// record over as one posted event (made on the worker, so an answer can be
+// read there too). HTTPS verifies the server's certificate against the
+// system's CA store; a failed check is a failed request. An answer larger
+// than kMaxAnswerBytes fails; abortHttpRequests ends every request at once.
 #include "app/Events.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace tallux {
 
 enum class HttpMethod { Get = 0, Post = 1, Put = 2 };
+
+// No answer is read beyond this size: a larger one is a failed request.
+inline constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
 
 // One request and, once finished, its answer.
 struct HttpRequest {
@@ -40,10 +46,18 @@ struct HttpRequest {
 // The completion of a request, carrying (and owning) the finished record.
 template <EventNumber Number> using HttpResponseEvent = TypedEvent<Number, HttpRequest>;
 using UpdateCheckResponseEvent = HttpResponseEvent<UM_UPDATE_CHECK_RESPONSE>;
-using DirectoryResponseEvent = HttpResponseEvent<UM_DIRECTORY_RESPONSE>;
+
+// The finished record with what the worker read from its answer.
+template <typename Result> struct ReadHttpAnswer {
+    HttpRequest request;
+    Result result;
+};
+template <EventNumber Number, typename Result>
+using ReadHttpResponseEvent = TypedEvent<Number, ReadHttpAnswer<Result>>;
 
 namespace detail {
-using HttpEventFactory = QEvent* (*)(HttpRequest&& finished);
+// Called on the worker thread with the finished record.
+using HttpEventFactory = std::function<QEvent*(HttpRequest&& finished)>;
 void startHttpWorker(HttpRequest request, QObject* receiver, HttpEventFactory makeEvent);
 } // namespace detail
 
@@ -62,9 +76,29 @@ template <EventNumber Number> void startHttpRequest(HttpRequest request, QObject
     });
 }
 
+// The same, with the answer read on the worker by `read` (a large directory
+// is parsed there, not on the window thread); the receiver gets
+// ReadHttpResponseEvent<Number, Result>. Window thread.
+template <EventNumber Number, typename Result>
+void startHttpRequest(HttpRequest request, QObject* receiver,
+                      Result (*read)(const HttpRequest& finished)) {
+    detail::startHttpWorker(std::move(request), receiver,
+                            [read](HttpRequest&& finished) -> QEvent* {
+                                Result result = read(finished);
+                                return new ReadHttpResponseEvent<Number, Result>(
+                                    ReadHttpAnswer<Result>{std::move(finished), std::move(result)});
+                            });
+}
+
 // Waits until no request runs any more (-1: without limit); true when none
 // does. Completion events may still be waiting in the window thread's queue.
-// The exit path calls it before the application object goes.
 bool waitForHttpRequests(int msecs = -1);
+
+// Ends every request in flight (each fails, status 0) and every one started
+// from now on, until allowHttpRequests. The exit and the restart call it,
+// then wait a moment for the workers: a slow server never holds the program.
+// Any thread.
+void abortHttpRequests();
+void allowHttpRequests();
 
 } // namespace tallux

@@ -299,7 +299,16 @@ DirectoryAnswer parseDirectoryCsv(const QByteArray& body) {
 }
 
 bool isCsvAnswer(const QString& headers) {
-    return headers.contains(QStringLiteral("Content-Type: text/csv"));
+    // Over HTTP/2 header names come in lower case: the name is compared
+    // without regard to case.
+    for (QStringView line : QStringView(headers).split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0 &&
+            line.first(colon).trimmed().compare(u"Content-Type", Qt::CaseInsensitive) == 0 &&
+            line.sliced(colon + 1).trimmed().startsWith(u"text/csv"))
+            return true;
+    }
+    return false;
 }
 
 int directoryPresenceImage(const QString& status, bool* ringing) {

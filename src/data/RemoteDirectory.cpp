@@ -10,6 +10,21 @@
 
 namespace tallux {
 
+namespace {
+
+// On the HTTP worker: a directory of thousands of entries is read there,
+// and only merged on the window thread.
+DirectoryAnswer readDirectoryAnswer(const HttpRequest& finished) {
+    if (finished.status != 200 || finished.data.isEmpty())
+        return {};
+    return isCsvAnswer(finished.headers) ? parseDirectoryCsv(finished.data)
+                                         : parseDirectoryBody(finished.data);
+}
+
+using DirectoryResponseEvent = ReadHttpResponseEvent<UM_DIRECTORY_RESPONSE, DirectoryAnswer>;
+
+} // namespace
+
 RemoteDirectory::RemoteDirectory(ContactsStore& contacts, DirectoryHooks hooks, QObject* parent)
     : QObject(parent), m_contacts(contacts), m_hooks(std::move(hooks)) {
     m_timer.setSingleShot(true);
@@ -33,18 +48,29 @@ void RemoteDirectory::requestDirectory(bool refreshOnly) {
                                    account.server, m_sequence, m_hooks.expandPlaceholders);
     ++m_sequence;
     m_lastAddress = request.url;
-    startHttpRequest<UM_DIRECTORY_RESPONSE>(std::move(request), this);
+    startHttpRequest<UM_DIRECTORY_RESPONSE, DirectoryAnswer>(std::move(request), this,
+                                                             readDirectoryAnswer);
 }
 
 bool RemoteDirectory::event(QEvent* e) {
     if (e->type() != DirectoryResponseEvent::kType)
         return QObject::event(e);
-    const HttpRequest& answer = static_cast<DirectoryResponseEvent*>(e)->payload();
-    handleAnswer(answer.status, answer.headers, answer.data);
+    auto& answer = static_cast<DirectoryResponseEvent*>(e)->payload();
+    handleReadAnswer(answer.request.status, answer.request.headers, !answer.request.data.isEmpty(),
+                     std::move(answer.result));
     return true;
 }
 
 void RemoteDirectory::handleAnswer(int status, const QString& headers, const QByteArray& body) {
+    HttpRequest finished;
+    finished.status = status;
+    finished.headers = headers;
+    finished.data = body;
+    handleReadAnswer(status, headers, !body.isEmpty(), readDirectoryAnswer(finished));
+}
+
+void RemoteDirectory::handleReadAnswer(int status, const QString& headers, bool hasBody,
+                                       DirectoryAnswer answer) {
     // The sequence number went up as the first request of a run was sent.
     const bool firstAnswer = m_sequence == 1;
     QString error;
@@ -58,9 +84,7 @@ void RemoteDirectory::handleAnswer(int status, const QString& headers, const QBy
             if (firstAnswer)
                 error = translate(QStringLiteral("The server returned an error code:")) + u' ' +
                         QString::number(status);
-        } else if (status == 200 && !body.isEmpty()) {
-            DirectoryAnswer answer =
-                isCsvAnswer(headers) ? parseDirectoryCsv(body) : parseDirectoryBody(body);
+        } else if (status == 200 && hasBody) {
             if (answer.refresh != -1)
                 m_refresh = answer.refresh;
             if (answer.silent)

@@ -37,8 +37,10 @@ public:
     // count are reset. Nothing is requested while `usersDirectory` is empty.
     void requestDirectory(bool refreshOnly);
     // What an answer does: merging, presence, the next download's timer and
-    // the message of a failed first request.
+    // the message of a failed first request. The downloads' answers come
+    // read already (handleReadAnswer); this one reads the body first.
     void handleAnswer(int status, const QString& headers, const QByteArray& body);
+    void handleReadAnswer(int status, const QString& headers, bool hasBody, DirectoryAnswer answer);
 
     int sequence() const { return m_sequence; }
     int refresh() const { return m_refresh; }

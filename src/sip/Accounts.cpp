@@ -12,6 +12,13 @@
 #include "sip/PresenceUi.h"
 #include "sip/StackSettings.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+// Whether an account's registration and publication are still under way is
+// the stack's internal state.
+#include <pjsua-lib/pjsua_internal.h>
+
 namespace tallux {
 
 namespace {
@@ -213,6 +220,50 @@ void removeAccount() {
         pjsua_acc_del(state.mainAccountId);
     state.mainAccountId = -1;
     publishStackSettings();
+}
+
+namespace {
+
+// The account still has a registration or a publication at the server, or
+// one being ended.
+bool presentAtServer(int id) {
+    PJSUA_LOCK();
+    const bool present = pjsua_var.acc[id].regc != nullptr || pjsua_var.acc[id].publish_sess;
+    PJSUA_UNLOCK();
+    return present;
+}
+
+} // namespace
+
+void endRegistrationBeforeStop(int budgetMs) {
+    const int id = engineState().mainAccountId;
+    if (!accountValid(id) || !presentAtServer(id))
+        return;
+    PJSUA_LOCK();
+    const bool registered = pjsua_var.acc[id].regc != nullptr;
+    if (!registered) // the unregistration ends the publication too; without one, it goes alone
+        pjsua_pres_unpublish(&pjsua_var.acc[id], 0);
+    PJSUA_UNLOCK();
+    wakeEngine();
+    // The event thread answers a challenge with the account's credentials
+    // and sees the final answers; this thread only waits for them. A
+    // registration still under way is finished first (the stack is busy
+    // with it), then ended.
+    bool sent = !registered;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < budgetMs) {
+        if (!sent) {
+            sent = pjsua_acc_set_registration(id, PJ_FALSE) == PJ_SUCCESS;
+            wakeEngine();
+        }
+        if (sent && !presentAtServer(id))
+            break;
+        QThread::msleep(5);
+    }
+    logInfo(presentAtServer(id)
+                ? QStringLiteral("Unregistration not confirmed within %1 ms").arg(budgetMs)
+                : QStringLiteral("Unregistered in %1 ms").arg(clock.elapsed()));
 }
 
 void setStatus(const QString& text, int icon, bool interactive) {

@@ -28,6 +28,10 @@ void addLocalAccount();
 void startAccounts();
 void registerAccount();
 void removeAccount();
+// The engine stops: the active account unregisters and unpublishes, and the
+// answers (one authentication round included) are waited for, at most
+// `budgetMs`. The account stays in the stack.
+void endRegistrationBeforeStop(int budgetMs);
 
 // Shows the status line; an empty text (or "-") means: work it out from the account.
 void setStatus(const QString& text, int icon, bool interactive);

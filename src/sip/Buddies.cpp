@@ -6,8 +6,11 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 
+#include <QTimer>
+
 #include <array>
 #include <atomic>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +51,26 @@ void deleteBuddy(pjsua_buddy_id id) {
     pjsua_buddy_set_user_data(id, nullptr);
     pjsua_buddy_del(id);
     delete address;
+}
+
+// Subscriptions that failed in the current burst (the contacts subscribed one
+// after another): the user is told once, of the first and how many more.
+struct FailedSubscriptions {
+    QString firstNumber;
+    QString firstError;
+    int more = 0;
+};
+std::optional<FailedSubscriptions> g_failed;
+
+void tellFailedSubscriptions() {
+    if (!g_failed)
+        return;
+    const FailedSubscriptions failed = *std::exchange(g_failed, std::nullopt);
+    QString title = translate(QStringLiteral("Presence Subscription")) + QStringLiteral("\r\n") +
+                    failed.firstNumber;
+    if (failed.more > 0)
+        title += QStringLiteral(" (+%1)").arg(failed.more);
+    engineUi().showTrayBalloon(title, failed.firstError, false);
 }
 
 QString stackErrorText(pj_status_t status) {
@@ -163,9 +186,13 @@ void subscribePresence(const QString& number) {
         }
         delete own;
     }
-    engineUi().showTrayBalloon(translate(QStringLiteral("Presence Subscription")) +
-                                   QStringLiteral("\r\n") + number,
-                               translate(stackErrorText(status)), false);
+    if (g_failed) {
+        ++g_failed->more;
+        return;
+    }
+    g_failed = FailedSubscriptions{number, translate(stackErrorText(status)), 0};
+    // Told once the burst of subscriptions this one belongs to is done.
+    QTimer::singleShot(0, tellFailedSubscriptions);
 }
 
 void unsubscribePresence(const QString& number,

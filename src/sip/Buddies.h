@@ -34,7 +34,8 @@ QString presenceAddress(const QString& number);
 // While presence is active and the stack runs: shows the state of the
 // number's buddy again when it exists, else adds one that subscribes. A
 // failure (an address of 901 bytes or more, not a SIP address, a full buddy
-// table) is told in a tray balloon; no account for the address says nothing.
+// table) is told in a tray balloon, once for a burst of them (the contacts
+// subscribed one after another); no account for the address says nothing.
 void subscribePresence(const QString& number);
 // Deletes the number's buddy unless `stillWatched` says something else still
 // watches its address.

@@ -37,10 +37,15 @@
 // Calls that do not end in time are terminated through their session.
 #include <pjsua-lib/pjsua_internal.h>
 
-#include <sys/socket.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 namespace tallux {
@@ -48,100 +53,124 @@ namespace tallux {
 namespace {
 
 // The stack runs without worker threads of its own; this one thread handles
-// its events. It sleeps until a socket wakes it or one of the stack's timers
-// is due, so an idle phone hardly ever wakes up. Stopping writes to a socket
-// of our own that the same wait listens on.
+// its events. It sleeps until a socket of the stack is ready, one of the
+// stack's timers is due, or another thread wakes it, so an idle phone hardly
+// ever wakes up. It waits on its own: on the stack's epoll set (readable
+// whenever a socket of the stack is) and a wake-up descriptor, for as long
+// as the stack's earliest timer allows, then lets the stack handle what
+// came without waiting in there. Another thread that asks something of the
+// stack wakes it (wakeEngine); a timer another thread armed earlier than the
+// thread's wake-up does too (wakeEngineForTimers), so nothing waits for a
+// wait computed before it existed.
 class EventThread {
 public:
     void start() {
         m_quit = false;
-        int fds[2];
-        if (socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) == 0) {
-            m_pool = pjsua_pool_create("tallux-wake", 512, 512);
-            pj_ioqueue_callback callbacks{};
-            callbacks.on_read_complete = [](pj_ioqueue_key_t* key, pj_ioqueue_op_key_t*,
-                                            pj_ssize_t) {
-                auto* self = static_cast<EventThread*>(pj_ioqueue_get_user_data(key));
-                if (!self->m_quit)
-                    self->armRead();
-            };
-            if (pj_ioqueue_register_sock(m_pool, pjsip_endpt_get_ioqueue(pjsua_get_pjsip_endpt()),
-                                         fds[0], this, &callbacks, &m_key) == PJ_SUCCESS) {
-                m_wakeWrite = fds[1];
-                pj_ioqueue_op_key_init(&m_readOp, sizeof m_readOp);
-                armRead();
-            } else {
-                close(fds[0]);
-                close(fds[1]);
-            }
-        }
+        m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        pj_ioqueue_t* queue = pjsip_endpt_get_ioqueue(pjsua_get_pjsip_endpt());
+        const bool epoll = std::strcmp(pj_ioqueue_name(), "epoll") == 0;
+        const auto* handle =
+            epoll ? static_cast<const int*>(pj_ioqueue_get_os_handle(queue)) : nullptr;
+        m_sockets = handle ? *handle : -1;
         m_thread = std::thread([this] {
             pj_thread_desc desc{};
             pj_thread_t* self = nullptr;
             pj_thread_register("tallux-events", desc, &self);
-            // Without the wake-up socket the wait must stay short enough to stop.
-            const unsigned longestWait = m_key ? 30000 : 500;
-            // The stack's epoll queue sleeps the whole wait when a socket is
-            // ready that nothing reads yet: a call's media socket receiving
-            // before the answer's SDP applies. With a long wait, that stalled
-            // every message and timer for 30 s, so calls keep the wait short.
-            constexpr unsigned kWaitDuringCalls = 20;
-            while (!m_quit)
-                pjsua_handle_events(pjsua_call_get_count() > 0 ? kWaitDuringCalls : longestWait);
+            if (m_sockets < 0 || m_wake < 0) {
+                // Another queue than epoll: the stack waits, briefly enough to stop.
+                while (!m_quit)
+                    pjsua_handle_events(kFallbackWaitMs);
+                return;
+            }
+            bool backOff = false;
+            while (!m_quit) {
+                // Set before the timers are read: a timer armed meanwhile wakes us.
+                m_wakeAt = std::numeric_limits<qint64>::max();
+                const int wait = backOff ? std::min(msUntilTimer(), kBackOffMs) : msUntilTimer();
+                pj_time_val now;
+                pj_gettickcount(&now);
+                m_wakeAt = PJ_TIME_VAL_MSEC(now) + wait;
+                pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_sockets, POLLIN, 0}};
+                // While ready sockets are left unhandled (one closed, one whose
+                // reader comes later), only the wake-up and the timers count.
+                const int ready = poll(fds, backOff ? 1 : 2, wait);
+                m_wakeAt = 0; // handling: the next wait is computed afresh
+                if (fds[0].revents & POLLIN) {
+                    std::uint64_t count = 0;
+                    (void)!read(m_wake, &count, sizeof count);
+                }
+                const bool socketsReady = !backOff && ready > 0 && (fds[1].revents & POLLIN);
+                const int handled = pjsua_handle_events(0);
+                backOff = socketsReady && handled <= 0;
+            }
         });
     }
     // The wait ends at once, so that it starts again with the stack's
     // timers as they are now (one scheduled from another thread included).
     void wake() {
-        if (m_wakeWrite >= 0) {
-            const char byte = 1;
-            (void)!write(m_wakeWrite, &byte, 1);
+        if (m_wake >= 0) {
+            const std::uint64_t one = 1;
+            (void)!write(m_wake, &one, sizeof one);
         }
+    }
+    // Wakes the thread when the stack's earliest timer comes before the
+    // moment it means to wake up.
+    void wakeForTimers() {
+        const qint64 wakeAt = m_wakeAt;
+        if (wakeAt == 0 || !m_thread.joinable())
+            return;
+        pj_timer_heap_t* timers = pjsip_endpt_get_timer_heap(pjsua_get_pjsip_endpt());
+        pj_time_val earliest;
+        if (timers && pj_timer_heap_count(timers) > 0 &&
+            pj_timer_heap_earliest_time(timers, &earliest) == PJ_SUCCESS &&
+            PJ_TIME_VAL_MSEC(earliest) < wakeAt)
+            wake();
     }
     void stop() {
         m_quit = true;
         wake();
         if (m_thread.joinable())
             m_thread.join();
-        if (m_key) {
-            pj_ioqueue_unregister(m_key); // closes our end
-            m_key = nullptr;
+        if (m_wake >= 0) {
+            close(m_wake);
+            m_wake = -1;
         }
-        if (m_wakeWrite >= 0) {
-            close(m_wakeWrite);
-            m_wakeWrite = -1;
-        }
-        if (m_pool) {
-            pj_pool_release(m_pool);
-            m_pool = nullptr;
-        }
+        m_sockets = -1;
+        m_wakeAt = 0;
     }
 
 private:
-    // A read that finds a byte waiting completes at once without a callback
-    // and leaves nothing pending; read on until one is pending, or later
-    // wake-ups would go unnoticed.
-    void armRead() {
-        pj_status_t status;
-        do {
-            pj_ssize_t size = sizeof m_buffer;
-            status = pj_ioqueue_recv(m_key, &m_readOp, m_buffer, &size, 0);
-        } while (status == PJ_SUCCESS);
+    // Milliseconds until the stack's earliest timer, at most kLongestWaitMs.
+    static int msUntilTimer() {
+        pj_timer_heap_t* timers = pjsip_endpt_get_timer_heap(pjsua_get_pjsip_endpt());
+        pj_time_val earliest;
+        if (!timers || pj_timer_heap_count(timers) == 0 ||
+            pj_timer_heap_earliest_time(timers, &earliest) != PJ_SUCCESS)
+            return kLongestWaitMs;
+        pj_time_val now;
+        pj_gettickcount(&now);
+        const qint64 left = PJ_TIME_VAL_MSEC(earliest) - PJ_TIME_VAL_MSEC(now);
+        return int(std::clamp<qint64>(left, 0, kLongestWaitMs));
     }
 
+    static constexpr int kLongestWaitMs = 30000;
+    static constexpr int kBackOffMs = 10;
+    static constexpr unsigned kFallbackWaitMs = 100;
+
     std::atomic<bool> m_quit{false};
+    std::atomic<qint64> m_wakeAt{0}; // tick count in ms; 0 while awake
     std::thread m_thread;
-    pj_pool_t* m_pool = nullptr;
-    pj_ioqueue_key_t* m_key = nullptr;
-    pj_ioqueue_op_key_t m_readOp{};
-    char m_buffer[16]{};
-    int m_wakeWrite = -1;
+    int m_wake = -1;
+    int m_sockets = -1;
 };
 
 EventThread g_events;
 
 // How long the calls may take to end before the stack stops.
 constexpr int kCallEndWaitMs = 1000;
+// How long the unregistration and unpublication may take, one challenge
+// answered included.
+constexpr int kUnregisterWaitMs = 2000;
 
 // Calls end as a user ending them would end them (BYE, CANCEL, a refusal),
 // with the engine still running, and their reports are handled, so the call
@@ -286,6 +315,11 @@ void wakeEngine() {
     g_events.wake();
 }
 
+void wakeEngineForTimers() {
+    if (engineStarted)
+        g_events.wakeForTimers();
+}
+
 bool startEngineWithRetry() {
     while (!engineStarted) {
         if (startEngine())
@@ -308,8 +342,8 @@ void stopEngine() {
             headset().close(true);
         endCallsBeforeStop();
         engineUi().unsubscribeAllPresence();
-        if (settingsStore().accountId != 0)
-            removeAccount(); // sends the unregistration
+        // Ended at the server before the stack goes, challenge answered.
+        endRegistrationBeforeStop(kUnregisterWaitMs);
         stopAllTones();
         stopRingback();
         stopSound();
@@ -317,10 +351,13 @@ void stopEngine() {
         stopDeviceWatch();
         callTimers().stopAll();
         engineStarted = false;
-        // Unregistrations are answered while the stack shuts down, on this thread.
         g_events.stop();
-        // What had to be sent is sent; answers are not waited for (the stack
-        // would sleep a second for them).
+        // With no other thread in the stack, the account goes: deleting it
+        // while the event thread ran could wait on a lock that thread held.
+        if (settingsStore().accountId != 0)
+            removeAccount();
+        // What had to be sent is sent and answered; the stack would sleep a
+        // second more for answers.
         pjsua_destroy2(PJSUA_DESTROY_NO_RX_MSG);
         pjsua_destroy();
         resetAnonymousFrom();

@@ -13,6 +13,10 @@ void stopEngine();
 // Ends the event thread's wait so that it sees what another thread just
 // asked of the stack (a request sent, a timer scheduled). Any thread.
 void wakeEngine();
+// Wakes the event thread only when a timer of the stack, perhaps armed by
+// this thread, is due before the moment the event thread means to wake.
+// The window thread calls it before it sleeps. Any thread.
+void wakeEngineForTimers();
 // Wakes the event thread when the operation it guards returns.
 struct WakeEngineOnReturn {
     WakeEngineOnReturn() = default;

@@ -8,6 +8,7 @@
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
 #include "sip/CallUi.h"
+#include "sip/Engine.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/IncomingCall.h"
@@ -33,7 +34,12 @@ EngineEventTarget::EngineEventTarget() {
     // What the window thread changed in the settings reaches the stack's
     // copy on the thread's next pass through its event loop.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, publishStackSettings);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] {
+            publishStackSettings();
+            // A stack call of this pass may have armed a timer the event
+            // thread's wait does not know of.
+            wakeEngineForTimers();
+        });
         connect(dispatcher, &QAbstractEventDispatcher::awake, this, publishStackSettings);
     }
 }

@@ -3,6 +3,13 @@
 #include "support/ProgramCopy.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tallux::testing;
 
@@ -256,4 +263,72 @@ TEST_F(Startup, DamagedStoresAreToldWithoutHoldingBackTheEngine) {
         EXPECT_EQ(records.filter(QStringLiteral("notice: ")).size(), 1)
             << records.join(u'|').toStdString();
     }
+}
+
+namespace {
+
+// A directory server that answers a byte at a time, slower than any time-out.
+class TricklingServer {
+public:
+    TricklingServer() {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 4);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~TricklingServer() {
+        m_stop = true;
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+    bool asked() const { return m_asked; }
+
+private:
+    void serve() {
+        const int client = accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char buffer[2048];
+        if (read(client, buffer, sizeof buffer) > 0)
+            m_asked = true;
+        const char head[] = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+        (void)!write(client, head, sizeof head - 1);
+        while (!m_stop && write(client, "x", 1) == 1) {
+            for (int i = 0; i < 30 && !m_stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        close(client);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_asked{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A directory download in progress does not hold the exit up.
+TEST_F(Startup, ExitEndsADownloadInProgress) {
+    TricklingServer server;
+    Copy copy(
+        root, QStringLiteral("a"),
+        QStringLiteral("usersDirectory=http://127.0.0.1:%1/directory\r\n").arg(server.port()));
+    QProcess* owner = copy.startOwner();
+    ASSERT_TRUE(waitFor([&] { return server.asked(); })) << "the directory was never asked for";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
+    ASSERT_TRUE(owner->waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(owner->exitCode(), 0);
 }

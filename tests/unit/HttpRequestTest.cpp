@@ -2,6 +2,7 @@
 
 #include "TestHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -246,4 +247,50 @@ TEST_F(HttpRequestTest, AServerThatNeverAnswersEndsInStatusZero) {
     const HttpRequest answer = fetch(request(HttpMethod::Get, QStringLiteral("/silent")));
     EXPECT_EQ(server.received.size(), 1);
     EXPECT_EQ(answer.status, 0);
+}
+
+// The exit ends what is in flight: a held request fails at once, and one
+// started afterwards never reaches the server, until requests are allowed again.
+TEST_F(HttpRequestTest, AbortEndsRequestsInFlightAndThoseThatFollow) {
+    server.holdAnswers = true;
+    startHttpRequest<UM_DIRECTORY_RESPONSE>(request(HttpMethod::Get, QStringLiteral("/held")),
+                                            &collector);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    abortHttpRequests();
+    EXPECT_TRUE(waitForHttpRequests(2000));
+    EXPECT_LT(clock.elapsed(), 2000) << "the 10 s time-out was not waited for";
+    ASSERT_TRUE(waitUntil([&] { return collector.answers.size() == 1; }));
+    EXPECT_EQ(collector.answers[0].status, 0);
+
+    startHttpRequest<UM_DIRECTORY_RESPONSE>(request(HttpMethod::Get, QStringLiteral("/later")),
+                                            &collector);
+    ASSERT_TRUE(waitUntil([&] { return collector.answers.size() == 2; }));
+    EXPECT_EQ(collector.answers[1].status, 0);
+    EXPECT_EQ(server.received.size(), 1);
+    allowHttpRequests();
+    server.holdAnswers = false;
+    EXPECT_EQ(fetch(request(HttpMethod::Get, QStringLiteral("/again"))).status, 200);
+}
+
+TEST_F(HttpRequestTest, AnAnswerLargerThanTheLimitFails) {
+    const struct Case {
+        const char* name;
+        qint64 size;
+        int status;
+    } cases[] = {
+        {"at the limit", kMaxAnswerBytes, 200},
+        {"one byte over", kMaxAnswerBytes + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body(c.size, 'x');
+        server.answer = [&](const ReceivedRequest&) {
+            return TestHttpServer::response(200, "OK", {}, body);
+        };
+        const HttpRequest answer = fetch(request(HttpMethod::Get, QStringLiteral("/big")));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.data.size(), c.status ? c.size : 0);
+    }
 }

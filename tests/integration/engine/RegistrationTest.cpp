@@ -2,6 +2,7 @@
 #include "support/SippPeer.h"
 
 #include "sip/Accounts.h"
+#include "sip/Buddies.h"
 #include "sip/EngineState.h"
 
 #include <QRegularExpression>
@@ -45,6 +46,56 @@ TEST_F(EngineTest, AccountWithoutServerDoesNotRegisterAndIsIdle) {
     EXPECT_TRUE(processUntil([&] { return statusIs(ui, "Idle", 140); }));
     processFor(800);
     EXPECT_FALSE(domain.hasPendingDatagrams()) << "nothing may be sent to the domain";
+}
+
+// The registrar challenges the unregistration too: the stop waits for the
+// challenge to be answered and the binding to go, within its 2 s.
+TEST_F(EngineTest, StoppingAnswersTheUnregistrationsChallenge) {
+    SippPeer registrar(QStringLiteral("registrar_unregister_digest.xml"), 15070);
+    AccountRecord a = account(local(15070), local(15070));
+    a.authID = QStringLiteral("alice-login");
+    settingsStore().account = a;
+    ASSERT_TRUE(startEngine());
+    startAccounts();
+    ASSERT_TRUE(processUntil([&] { return statusIs(ui, "Online", 154); }))
+        << ui.last().text.toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    stopEngine();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(registrar.succeeded()) << registrar.output().toStdString();
+}
+
+// A registrar that never answers: the stop still ends within its 2 s.
+TEST_F(EngineTest, StoppingEndsInTimeWhenTheRegistrarIsSilent) {
+    QUdpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress::LocalHost, 15072));
+    settingsStore().account = account(local(15072), local(15072));
+    ASSERT_TRUE(startEngine());
+    startAccounts();
+    ASSERT_TRUE(processUntil([&] { return silent.hasPendingDatagrams(); }));
+    QElapsedTimer clock;
+    clock.start();
+    stopEngine();
+    EXPECT_LT(clock.elapsed(), 2500);
+}
+
+// Hundreds of contacts whose subscriptions all fail are one balloon, not one each.
+TEST_F(EngineTest, FailedPresenceSubscriptionsAreToldOnce) {
+    QUdpSocket domain;
+    ASSERT_TRUE(domain.bind(QHostAddress::LocalHost, 15071));
+    settingsStore().account = account({}, local(15071));
+    ASSERT_TRUE(startEngine());
+    startAccounts();
+    ASSERT_TRUE(processUntil([&] { return engineState().presenceActive; }));
+    for (int i = 0; i < 300; ++i)
+        subscribePresence(QStringLiteral("%1").arg(i) + QString(950, u'9')); // too long
+    processFor(200);
+    EXPECT_EQ(ui.balloons.size(), 1) << ui.balloons.join(u'|').toStdString();
+    // A later failure, after the burst, is told again.
+    subscribePresence(QString(950, u'8'));
+    processFor(100);
+    EXPECT_EQ(ui.balloons.size(), 2);
 }
 
 TEST_F(EngineTest, DigestChallengeIsAnsweredWithTheLogin) {

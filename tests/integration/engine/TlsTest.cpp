@@ -112,3 +112,26 @@ TEST_F(TlsTest, ServerSignedByAnAuthorityNotTrustedNeverSeesARequest) {
     EXPECT_FALSE(online());
     EXPECT_TRUE(received().isEmpty()) << received().join(u',').toStdString();
 }
+
+// Each start of the engine opens a new TLS connection to the server: none of
+// them may wait on the engine's event thread sleeping through the handshake.
+TEST_F(TlsTest, FiftyRegistrationsInARowEachComeAtOnce) {
+    setTlsAuthorities(server->authorityFile());
+    settingsStore().enableLog = true;
+    std::vector<qint64> took;
+    for (int i = 0; i < 50; ++i) {
+        ui.statuses.clear();
+        ASSERT_TRUE(startEngine());
+        QElapsedTimer clock;
+        clock.start();
+        startAccounts();
+        ASSERT_TRUE(processUntil([&] { return online(); }, 40000)) << "registration " << i;
+        took.push_back(clock.elapsed());
+        stopEngine();
+    }
+    QStringList slow;
+    for (size_t i = 0; i < took.size(); ++i)
+        if (took[i] > 1000)
+            slow << QStringLiteral("#%1: %2 ms").arg(i).arg(took[i]);
+    EXPECT_TRUE(slow.isEmpty()) << slow.join(u", ").toStdString();
+}

@@ -185,8 +185,20 @@ TEST(DirectoryAnswerTest, XmlShapes) {
 }
 
 TEST(DirectoryAnswerTest, CsvAnswersUseTheContactsColumnsAndNoDirectoryMark) {
-    EXPECT_TRUE(isCsvAnswer(QStringLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n\r\n")));
-    EXPECT_FALSE(isCsvAnswer(QStringLiteral("HTTP/1.1 200 OK\r\ncontent-type: text/csv\r\n\r\n")));
+    // Header names in any case: HTTP/2 sends them in lower case.
+    const struct {
+        const char* headers;
+        bool csv;
+    } headerCases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\n\r\n", true},
+        {"HTTP/2 200 \r\ncontent-type: text/csv; charset=utf-8\r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\nCONTENT-TYPE:text/csv\r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nX-Note: Content-Type: text/csv\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\n\r\n", false},
+    };
+    for (const auto& c : headerCases)
+        EXPECT_EQ(isCsvAnswer(QString::fromLatin1(c.headers)), c.csv) << c.headers;
 
     const DirectoryAnswer answer =
         parseDirectoryCsv(QByteArray("Name,Number,Directory\nAnn,100,0\nBob,200,1\n,,\n"));
