@@ -9,6 +9,7 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "platform/CommandTail.h"
+#include "platform/CrashHandler.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -153,6 +154,8 @@ int Application::runOwner() {
     m_shell.startAccounts();
     if (m_shutDown)
         return 0;
+    // What the windows, the sound and the stack loaded is in crash reports too.
+    noteLoadedModules();
     crashIfTestAsks(CrashMoment::Running);
     return QCoreApplication::exec();
 }

@@ -6,11 +6,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace tallux {
 
@@ -63,6 +65,16 @@ int exhaustStack(int depth) {
         __builtin_trap();
     } else if (kind == u"stack") {
         exhaustStack(0);
+    } else if (kind == u"thread-stack") {
+        std::thread([] { exhaustStack(0); }).join();
+    } else if (kind == u"loader-lock") {
+        // Another thread holds the loader's lock (a library's constructor
+        // runs) while this one faults.
+        const QByteArray library = qgetenv("TALLUX_TEST_SLOW_LIBRARY");
+        std::thread([library] { dlopen(library.constData(), RTLD_NOW); }).detach();
+        usleep(300 * 1000);
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
     } else if (kind == u"bus") {
         // A mapping past the end of an empty file.
         const int fd = memfd_create("tallux-crash", 0);

@@ -101,6 +101,8 @@ class CrashFaults : public CrashReport, public ::testing::WithParamInterface<Fau
 TEST_P(CrashFaults, WriteTheReportThenTheMessage) {
     const FaultCase& c = GetParam();
     copy.emplace(root, QStringLiteral("a"));
+    copy->variables[QStringLiteral("TALLUX_TEST_SLOW_LIBRARY")] =
+        QStringLiteral(TALLUX_SLOW_LIBRARY);
 
     crash(QStringLiteral("start,0,") + QString::fromLatin1(c.fault));
 
@@ -125,8 +127,10 @@ TEST_P(CrashFaults, WriteTheReportThenTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashFaults,
                          ::testing::Values(FaultCase{"segv", "b"}, FaultCase{"stack", "b"},
-                                           FaultCase{"bus", "7"}, FaultCase{"fpe", "8"},
-                                           FaultCase{"ill", "4"}, FaultCase{"abort", "6"}));
+                                           FaultCase{"thread-stack", "b"},
+                                           FaultCase{"loader-lock", "b"}, FaultCase{"bus", "7"},
+                                           FaultCase{"fpe", "8"}, FaultCase{"ill", "4"},
+                                           FaultCase{"abort", "6"}));
 
 TEST_F(CrashReport, AfterElevenSecondsWithTheEngineRunningTheProgramStartsAgain) {
     copy.emplace(root, QStringLiteral("a"), QStringLiteral("enableLog=1\r\n"));
