@@ -10,6 +10,10 @@ namespace tallux {
 // user part, "incoming" or "outgoing", and the account's label (or the
 // user part of the call's own address). Characters that file systems or
 // shells treat specially (/ \ ? % * : | " < > . and space) become "_".
+// The party and the account keep at most kMaxNamePartBytes bytes each (as
+// UTF-8), so the name with its extension stays within 200 bytes, whatever
+// a caller puts in its identity.
+inline constexpr qsizetype kMaxNamePartBytes = 80;
 QString recordingFileName(const QDateTime& when, const QString& remoteUser, bool incoming,
                           const QString& account);
 

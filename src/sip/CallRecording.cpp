@@ -2,14 +2,19 @@
 
 #include "app/Address.h"
 #include "app/SettingsStore.h"
+#include "app/Translate.h"
 #include "devices/Recorders.h"
 #include "devices/RecordingName.h"
 #include "platform/PrivateFiles.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
+#include "sip/CallTabs.h"
+#include "sip/CallUi.h"
 #include "sip/Dtmf.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
+#include "sip/EngineUi.h"
+#include "sip/StatusIcons.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,18 +73,18 @@ QString recordingPathFor(const pjsua_call_info& info, const QString& identity) {
 
 } // namespace
 
-void startCallRecording(int callId) {
+bool startCallRecording(int callId) {
     pjsua_call_info info;
     CallData* data = callDataOf(callId);
     if (!engineStarted || !data || !stackCallInfo(callId, info) ||
         info.conf_slot == PJSUA_INVALID_ID)
-        return;
+        return true; // no call to record
     QString identity;
     bool inConference = false;
     {
         CallDataLock guard(data->lock);
         if (data->recorderId >= 0)
-            return;
+            return true;
         identity = data->assertedIdentity;
         inConference = data->inConference;
     }
@@ -87,14 +92,14 @@ void startCallRecording(int callId) {
         if (const int shared = conferenceRecorder(callId); shared >= 0) {
             pjsua_conf_connect(info.conf_slot, recorderSlot(shared));
             setRecorder(callId, shared);
-            return;
+            return true;
         }
     }
     const QString path = recordingPathFor(info, identity);
     const int recorder = createRecorder(path, recordingFormatOf(settingsStore().recordingFormat));
     if (recorder < 0) {
         logError(QStringLiteral("Cannot record the call to %1").arg(path));
-        return;
+        return false;
     }
     const pjsua_conf_port_id slot = recorderSlot(recorder);
     pjsua_conf_connect(info.conf_slot, slot);
@@ -105,7 +110,7 @@ void startCallRecording(int callId) {
         pjsua_conf_adjust_tx_level(slot, 0.0f);
     setRecorder(callId, recorder);
     if (!inConference)
-        return;
+        return true;
     forEachCall([&](const pjsua_call_info& other) {
         if (other.id == callId || !isInConference(other.id) || recorderOf(other.id) >= 0 ||
             other.conf_slot == PJSUA_INVALID_ID)
@@ -113,6 +118,16 @@ void startCallRecording(int callId) {
         pjsua_conf_connect(other.conf_slot, slot);
         setRecorder(other.id, recorder);
     });
+    return true;
+}
+
+void reportRecordingFailure(int callId) {
+    const QString text = translate(QStringLiteral("The call could not be recorded"));
+    if (CallTab* tab = callTabs().forCall(callId)) {
+        CallTabs::addStatusLine(*tab, text);
+        callUi().callTabsChanged();
+    }
+    engineUi().showStatus(text, kIconError);
 }
 
 void stopCallRecording(CallData& call, bool stopShared) {

@@ -26,7 +26,7 @@ public:
     void stopRingTone() override {}
     void setHeadsetRing(bool) override {}
     void setHeadsetIndicators(bool, bool) override {}
-    void startRecording(int) override {}
+    bool startRecording(int) override { return true; }
     void stopRecording(CallData&) override {}
     void setMissedCallMark() override {}
     void switchToDialPad() override {}

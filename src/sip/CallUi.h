@@ -46,10 +46,10 @@ public:
     virtual void setHeadsetRing(bool on) = 0;
     virtual void setHeadsetIndicators(bool ringing, bool inCall) = 0;
 
-    // Recording of a call (automatic recording, conference members). The
-    // record of a call that just ended is detached from it: stopping takes
-    // the record.
-    virtual void startRecording(int callId) = 0;
+    // Recording of a call (automatic recording, conference members); false
+    // when the recording could not start. The record of a call that just
+    // ended is detached from it: stopping takes the record.
+    virtual bool startRecording(int callId) = 0;
     virtual void stopRecording(CallData& call) = 0;
 
     // The main window.

@@ -4,6 +4,7 @@
 #include "sip/Buddies.h"
 #include "sip/CallEvents.h"
 #include "sip/CallOperations.h"
+#include "sip/CallRecording.h"
 #include "sip/CallState.h"
 #include "sip/CallTabs.h"
 #include "sip/CallTimers.h"
@@ -117,9 +118,10 @@ bool EngineEventTarget::handle(QEvent* e) {
         return true;
     case UM_CALL_RECORDING: {
         const CallRecording& recording = static_cast<CallRecordingEvent*>(e)->payload();
-        if (recording.start)
-            callUi().startRecording(recording.callId);
-        else if (CallData* call = callDataOf(recording.callId))
+        if (recording.start) {
+            if (!callUi().startRecording(recording.callId))
+                reportRecordingFailure(recording.callId);
+        } else if (CallData* call = callDataOf(recording.callId))
             callUi().stopRecording(*call);
         return true;
     }

@@ -18,11 +18,26 @@ bool runCommand(const QString& command, const QString& parameter, bool noWait) {
     return runProgram(*pieces, noWait);
 }
 
+QString withoutLeadingDashes(const QString& peerValue) {
+    qsizetype dashes = 0;
+    while (dashes < peerValue.size() && peerValue[dashes] == u'-')
+        ++dashes;
+    return peerValue.mid(dashes);
+}
+
 namespace {
 
+// A peer's user part is its to choose: it must never become an option.
 void runCallCommand(const QString& command, const QString& remoteUser) {
     if (!command.isEmpty())
-        runCommand(command, remoteUser, false);
+        runCommand(command, withoutLeadingDashes(remoteUser), false);
+}
+
+ParsedUri partyWithoutLeadingDashes(ParsedUri remote) {
+    remote.user = withoutLeadingDashes(remote.user);
+    remote.host = withoutLeadingDashes(remote.host);
+    remote.displayName = withoutLeadingDashes(remote.displayName);
+    return remote;
 }
 
 } // namespace
@@ -30,7 +45,7 @@ void runCallCommand(const QString& command, const QString& remoteUser) {
 void runIncomingCallCommand(const QString& callerUser, const QString& command) {
     // On the stack thread: waiting for the program here would stall every call.
     if (!command.isEmpty())
-        runCommand(command, callerUser, true);
+        runCommand(command, withoutLeadingDashes(callerUser), true);
 }
 
 void runCallRingCommand(const QString& callerUser, const SettingsStore& store) {
@@ -39,9 +54,18 @@ void runCallRingCommand(const QString& callerUser, const SettingsStore& store) {
 
 void runOutgoingCallCommand(const ParsedUri& callee, const CallFacts& call,
                             const SettingsStore& store) {
-    if (!store.cmdOutgoingCall.isEmpty())
-        runCallCommand(expandCallPlaceholders(store.cmdOutgoingCall, &callee, &call, store),
-                       callee.user);
+    if (store.cmdOutgoingCall.isEmpty())
+        return;
+    // The placeholders go into the command's own text: their values too.
+    CallFacts facts = call;
+    if (!facts.assertedIdentity.isEmpty()) {
+        ParsedUri identity = parseUri(facts.assertedIdentity);
+        if (identity.user.startsWith(u'-'))
+            facts.assertedIdentity = withoutLeadingDashes(identity.user) + u'@' + identity.host;
+    }
+    const ParsedUri party = partyWithoutLeadingDashes(callee);
+    runCallCommand(expandCallPlaceholders(store.cmdOutgoingCall, &party, &facts, store),
+                   party.user);
 }
 
 void runCallConfirmedCommands(const QString& remoteUser, bool incoming, bool offersVideo,
@@ -60,7 +84,10 @@ void runCallEndedCommand(const QString& remoteUser, int lastStatus, const Settin
 }
 
 void runBatchAction(const QString& text, const ParsedUri* currentRemote) {
-    runCommand(text, currentRemote ? currentRemote->user : QStringLiteral("-"), true);
+    // "-" itself stands for no call.
+    runCommand(text,
+               currentRemote ? withoutLeadingDashes(currentRemote->user) : QStringLiteral("-"),
+               true);
 }
 
 QString expandActionUrl(const QString& text, const ParsedUri* currentRemote,

@@ -17,9 +17,13 @@ namespace tallux {
 // whether the program started. Any thread.
 bool runCommand(const QString& command, const QString& parameter, bool noWait);
 
+// A value a peer chose (its user part, name or host) as a program's
+// argument: without leading dashes, so that it can never be an option.
+QString withoutLeadingDashes(const QString& peerValue);
+
 // Call events. Each runs its setting's program only when the setting is not
-// empty, with the remote party's user part as the parameter, and waits up to
-// 10 s for it to end (runCommand).
+// empty, with the remote party's user part (without leading dashes) as the
+// parameter, and waits up to 10 s for it to end (runCommand).
 
 // A new incoming call passed the refusal rules: `command` (the setting
 // "cmdIncomingCall", as the stack's copy of the settings holds it), not

@@ -115,8 +115,8 @@ void CallWindows::setHeadsetIndicators(bool ringing, bool inCall) {
     headset().setCallIndicators(ringing, inCall);
 }
 
-void CallWindows::startRecording(int callId) {
-    startCallRecording(callId);
+bool CallWindows::startRecording(int callId) {
+    return startCallRecording(callId);
 }
 
 void CallWindows::stopRecording(CallData& call) {

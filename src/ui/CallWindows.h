@@ -31,7 +31,7 @@ public:
     void stopRingTone() override;
     void setHeadsetRing(bool on) override;
     void setHeadsetIndicators(bool ringing, bool inCall) override;
-    void startRecording(int callId) override;
+    bool startRecording(int callId) override;
     void stopRecording(CallData& call) override;
     void setMissedCallMark() override;
     void switchToDialPad() override;

@@ -83,10 +83,14 @@ void CommandProcessor::handleCommandLine(const QString& text) {
     if (const auto word = textAfter(line, kRemotePrefix)) {
         // Unknown words are command lines of their own ("corv:200" dials).
         if (!word->isEmpty() && !runRemoteWord(*word))
-            runCommandLine(*word);
+            runCommandLine(*word, true);
         return;
     }
-    runCommandLine(line);
+    const bool link =
+        std::any_of(std::begin(kSchemes), std::end(kSchemes), [&](QStringView scheme) {
+            return line.startsWith(scheme, Qt::CaseInsensitive);
+        });
+    runCommandLine(line, link);
 }
 
 bool CommandProcessor::runRemoteWord(const QString& word) {
@@ -111,7 +115,7 @@ bool CommandProcessor::runRemoteWord(const QString& word) {
     return true;
 }
 
-void CommandProcessor::runCommandLine(QString text) {
+void CommandProcessor::runCommandLine(QString text, bool fromLink) {
     for (QStringView scheme : kSchemes) {
         if (text.startsWith(scheme, Qt::CaseInsensitive)) {
             text.remove(0, scheme.size());
@@ -135,7 +139,11 @@ void CommandProcessor::runCommandLine(QString text) {
                 return;
             // A password handed over for an account ends the command: it may
             // contain spaces, so nothing after it can be told apart from it.
+            // Only a command line the user typed may store one: a link
+            // clicked on a web page could lock the account out.
             if (const qsizetype passwordAt = text.indexOf(kPasswordOption); passwordAt >= 0) {
+                if (fromLink)
+                    return;
                 m_target->storeAccountPassword(number,
                                                text.mid(passwordAt + kPasswordOption.size()));
                 if (number == m_target->activeAccount())
@@ -163,7 +171,8 @@ void CommandProcessor::runCommandLine(QString text) {
         if (!digits->isEmpty())
             m_target->sendDtmf(*digits);
     } else if (const auto password = textAfter(text, kPasswordOption)) {
-        m_target->setPasswordOverride(*password);
+        if (!fromLink)
+            m_target->setPasswordOverride(*password);
     } else if (const auto number = textAfter(text, kTransferOption)) {
         if (!number->isEmpty())
             m_target->transferCall(TransferMode::Blind, *number);

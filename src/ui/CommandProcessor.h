@@ -2,7 +2,8 @@
 // The interpreter of the program's command line: remote commands ("corv:"
 // words), links ("tel:", "sip:", "callto:", "dialpad:", "dial:"), call-control
 // and account options, and numbers to dial. It acts only through a
-// CommandTarget and the dial pad's levels. Window thread only.
+// CommandTarget and the dial pad's levels. A password ("/password:") counts
+// only on a command line the user typed, never in a link. Window thread only.
 #include <QString>
 
 namespace tallux {
@@ -30,7 +31,9 @@ public:
 
 private:
     bool runRemoteWord(const QString& word);
-    void runCommandLine(QString text);
+    // `fromLink`: the text came as a link ("sip:", "corv:"...), which never
+    // stores nor sets a password.
+    void runCommandLine(QString text, bool fromLink);
 
     CommandTarget* m_target = nullptr;
     DialPadLevels* m_levels = nullptr;

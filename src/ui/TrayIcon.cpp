@@ -4,6 +4,10 @@
 #include "ui/Icons.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QSystemTrayIcon>
 
@@ -33,8 +37,9 @@ QString balloonTitle(const QString& title) {
     return title.left(kTitleLimit);
 }
 
-QString balloonText(const QString& text) {
-    return text.left(kTextLimit);
+QString balloonText(const QString& text, bool serverReadsMarkup) {
+    const QString shown = text.left(kTextLimit);
+    return serverReadsMarkup ? shown.toHtmlEscaped() : shown;
 }
 
 TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIcon(this)) {
@@ -61,6 +66,28 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIco
             }
         });
     }
+    askNotificationServer();
+}
+
+void TrayIcon::askNotificationServer() {
+    // Notifications go to the server over D-Bus when the tray is a
+    // StatusNotifierItem; the other tray's balloon shows plain text.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return;
+    const QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetCapabilities"));
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                const QDBusPendingReply<QStringList> reply = *call;
+                if (!reply.isError())
+                    m_serverReadsMarkup = reply.value().contains(QStringLiteral("body-markup"));
+                call->deleteLater();
+            });
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -98,7 +125,8 @@ void TrayIcon::showBalloon(const QString& title, const QString& text, BalloonKin
                                               : kind == BalloonKind::Warning
                                                   ? QSystemTrayIcon::Warning
                                                   : QSystemTrayIcon::Information;
-    m_icon->showMessage(balloonTitle(title), balloonText(text), icon, kBalloonMs);
+    m_icon->showMessage(balloonTitle(title), balloonText(text, m_serverReadsMarkup), icon,
+                        kBalloonMs);
 }
 
 } // namespace tallux

@@ -36,9 +36,12 @@ public:
     std::function<void()> onBalloonClick;
 
 private:
+    void askNotificationServer();
+
     QSystemTrayIcon* m_icon;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_missed = false;
+    bool m_serverReadsMarkup = false;
 };
 
 // The tooltip: "TALLUX", then the active account's label (else its user
@@ -48,7 +51,11 @@ QString trayTooltip(bool accountActive, const QString& label, const QString& use
                     const QString& displayName);
 
 // Balloon texts within the desktop's limits: title 63, text 255 characters.
+// The texts carry peers' words (a caller's display name): where the
+// desktop's notification server reads markup in the text (it says
+// "body-markup"), the text is escaped, so that a name is never shown as
+// markup or a link.
 QString balloonTitle(const QString& title);
-QString balloonText(const QString& text);
+QString balloonText(const QString& text, bool serverReadsMarkup = false);
 
 } // namespace tallux

@@ -57,7 +57,10 @@ public:
     void setHeadsetIndicators(bool ringing, bool inCall) override {
         windows << QStringLiteral("headset ring %1 off-hook %2").arg(ringing).arg(inCall);
     }
-    void startRecording(int callId) override { windows << QStringLiteral("record %1").arg(callId); }
+    bool startRecording(int callId) override {
+        windows << QStringLiteral("record %1").arg(callId);
+        return true;
+    }
     void stopRecording(CallData& call) override {
         windows << QStringLiteral("stop recording %1").arg(call.callId);
     }

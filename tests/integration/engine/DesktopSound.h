@@ -42,7 +42,7 @@ public:
         windows << QStringLiteral("ring stop");
         tallux::stopRingTone();
     }
-    void startRecording(int callId) override { startCallRecording(callId); }
+    bool startRecording(int callId) override { return startCallRecording(callId); }
     void stopRecording(CallData& call) override { stopCallRecording(call, false); }
 };
 

@@ -5,10 +5,14 @@
 #include "DesktopSound.h"
 
 #include "../../unit/FileConditions.h"
+#include "app/Translate.h"
+#include "sip/CallTabs.h"
 #include "sip/Dtmf.h"
+#include "sip/StatusIcons.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -165,8 +169,31 @@ TEST_F(DesktopSoundTest, FailingMp3EncoderLeavesTheCallUnrecordedAndNoFile) {
     processFor(1000);
     EXPECT_EQ(recorderOfCall(callId), -1);
     EXPECT_TRUE(mediaActive(callId)) << "the call goes on";
+    // The user is told on the call's tab and the status line.
+    const QString told = translate(QStringLiteral("The call could not be recorded"));
+    const CallTab* tab = callTabs().forCall(callId);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->history.filter(told).size(), 1) << tab->history.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(ui.statuses.begin(), ui.statuses.end(), [&](const Status& s) {
+        return s.text == told && s.icon == kIconError;
+    }));
     endCalls();
     EXPECT_TRUE(recordings().isEmpty()) << recordings().join(u' ').toStdString();
+}
+
+// A party with a user part of hundreds of characters is recorded all the same.
+TEST_F(DesktopSoundTest, APartysLongUserPartStillGivesARecording) {
+    SettingsStore& store = settingsStore();
+    store.recordingPath = QStringLiteral("Recordings");
+    store.autoRecording = true;
+    ASSERT_TRUE(startEngine());
+    PjsuaPeer& peer = startTonePeer(kPortA, kToneA);
+    const int callId = callPeer(peer, QString(300, u'7'));
+    ASSERT_GE(callId, 0);
+    ASSERT_TRUE(processUntil([&] { return recorderOfCall(callId) >= 0; }));
+    endCalls();
+    ASSERT_EQ(recordings().size(), 1);
+    EXPECT_LE(recordings().first().toUtf8().size(), 200) << recordings().first().toStdString();
 }
 
 } // namespace

@@ -56,6 +56,32 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"an empty party or account leaves its place empty", kMarch2, "",
                                false, "", "20240302-140305--outgoing-"}));
 
+// A caller's identity of any length: the name keeps within 200 bytes, and a
+// character is never cut in two.
+TEST(RecordingFileName, LongPartsAreCutToTheirShare) {
+    const QString party(300, u'9');
+    const QString account = QString(100, u'x') + QStringLiteral("é");
+    const QString longest =
+        recordingFileName(kMarch2, party, true, account) + QStringLiteral(".mp3");
+    EXPECT_LE(longest.toUtf8().size(), 200);
+    EXPECT_TRUE(longest.startsWith(QStringLiteral("20240302-140305-") +
+                                   QString(kMaxNamePartBytes, u'9') +
+                                   QStringLiteral("-incoming-")));
+    // Two-byte letters: 40 of them fill the 80 bytes, the 41st does not fit.
+    const QString letters(60, u'é');
+    const QString named = recordingFileName(kMarch2, letters, false, {});
+    EXPECT_EQ(named, QStringLiteral("20240302-140305-") + QString(40, u'é') +
+                         QStringLiteral("-outgoing-"));
+    // A letter outside the basic plane takes four bytes and two characters.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x9E");
+    QString many;
+    for (int i = 0; i < 30; ++i)
+        many += emoji;
+    const QString cut = recordingFileName(kMarch2, many, false, {}).section(u'-', 2, 2);
+    EXPECT_EQ(cut.size(), 40) << "20 whole letters";
+    EXPECT_TRUE(cut.back().isLowSurrogate());
+}
+
 struct FolderCase {
     const char* what;
     const char* path;

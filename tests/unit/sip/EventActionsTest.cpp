@@ -125,6 +125,43 @@ TEST_F(EventActionsTest, EachCallEventRunsItsSettingWithTheRemoteUser) {
     EXPECT_TRUE(shell.messages.isEmpty());
 }
 
+// A caller whose user part looks like an option passes it to no program as one.
+TEST_F(EventActionsTest, PeersValuesReachProgramsWithoutLeadingDashes) {
+    const ParsedUri callee{
+        QStringLiteral("--name"), QStringLiteral("--output"), QStringLiteral("-host"), {}, {}};
+    CallFacts outgoing;
+    using Fire = std::function<void()>;
+    const struct {
+        const char* name;
+        Fire fire;
+        QByteArray log;
+    } cases[] = {
+        {"ringing", [&] { runCallRingCommand(QStringLiteral("-ofile"), store); }, "ring:ofile;"},
+        {"ended", [&] { runCallEndedCommand(QStringLiteral("--output=/x"), 200, store); },
+         "end:output=/x;"},
+        {"outgoing, placeholders and argument",
+         [&] { runOutgoingCallCommand(callee, outgoing, store); },
+         "outgoing:output name host output;"},
+        {"a shortcut's batch file", [&] { runBatchAction(store.cmdCallRing, &callee); },
+         "ring:output;"},
+        {"a shortcut's batch file without a call",
+         [&] { runBatchAction(store.cmdCallRing, nullptr); }, "ring:-;"},
+        {"a dash inside stays", [&] { runCallRingCommand(QStringLiteral("a-b"), store); },
+         "ring:a-b;"},
+    };
+    store.cmdCallRing = logging(QStringLiteral("ring"));
+    store.cmdCallEnd = logging(QStringLiteral("end"));
+    store.cmdOutgoingCall =
+        logging(QStringLiteral("outgoing"), QStringLiteral("{user} {name} {domain}"));
+    for (const auto& c : cases) {
+        c.fire();
+        if (std::string_view(c.name).starts_with("a shortcut")) {
+            EXPECT_TRUE(waitUntil([&] { return !readLog().isEmpty(); }));
+        }
+        EXPECT_EQ(takeLog(), c.log) << c.name;
+    }
+}
+
 TEST_F(EventActionsTest, ShortcutUrlsGetBothPlaceholderSets) {
     TestHttpServer server;
     const ParsedUri current{

@@ -131,6 +131,14 @@ const CommandCase kCommandCases[] = {
     {u"/account:2 /password:two words", u"password(2,two words)"},
     {u"/account:2 /password:pw 300", u"password(2,pw 300)|reload", 2},
     {u"/account:9 /password:pw", u""},
+    // A link, clicked on a web page, never sets or stores a password.
+    {u"sip:/account:1/password:evil", u""},
+    {u"sip:/account:2 /password:evil", u""},
+    {u"tel:/password:evil", u""},
+    {u"corv:/password:evil", u""},
+    {u"callto:/account:2 /password:evil", u""},
+    {u"dialpad:/password:evil", u""},
+    {u"dial:/account:2 /password:evil", u""},
 
     // Whether the number can be dialled now.
     {u"200", u"raise|pending(200)", 1, DialReadiness::Later},

@@ -144,6 +144,12 @@ TEST(TrayTexts, TooltipAndBalloonsKeepTheirLimits) {
     EXPECT_EQ(trayTooltip(true, QString(200, u'x'), {}, {}).size(), 127);
     EXPECT_EQ(balloonTitle(QString(100, u't')).size(), 63);
     EXPECT_EQ(balloonText(QString(300, u't')).size(), 255);
+    // A caller's name as markup stays text where the server would read markup.
+    const QString name = QStringLiteral("<a href=\"http://x.example\">Bank</a> & <b>Co</b>");
+    EXPECT_EQ(balloonText(name, true),
+              QStringLiteral("&lt;a href=&quot;http://x.example&quot;&gt;Bank&lt;/a&gt; &amp; "
+                             "&lt;b&gt;Co&lt;/b&gt;"));
+    EXPECT_EQ(balloonText(name, false), name) << "a server that shows plain text gets it as it is";
 }
 
 TEST(Theme, DarkColoursArriveWhileADialogIsOpen) {
