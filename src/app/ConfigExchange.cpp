@@ -53,7 +53,7 @@ bool exportConfiguration(SettingsStore& store, const QString& filePath,
         AccountRecord account;
         if (n < 0 || !store.loadAccount(n, account))
             continue;
-        written = store.saveAccount(n == 0 ? 0 : target++, account, filePath) && written;
+        written = store.saveAccountForExchange(n == 0 ? 0 : target++, account, filePath) && written;
     }
     return written;
 }

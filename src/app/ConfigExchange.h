@@ -29,7 +29,9 @@ bool fileSectionHasKeys(const QString& filePath, const QString& section);
 // Writes a new file (an existing one is emptied): [Global] with the version,
 // then the chosen sections, then the chosen accounts, the SIP accounts
 // renumbered 1, 2, ... in list order and the local account as [Account0].
-// Passwords stay enciphered. False when the file could not be written.
+// Passwords stay enciphered, with the default pass phrase, so that another
+// installation reads them whatever its own phrase. False when the file could
+// not be written.
 bool exportConfiguration(SettingsStore& store, const QString& filePath,
                          const QStringList& accountEntries, bool settings, bool shortcuts);
 

@@ -459,13 +459,34 @@ bool SettingsStore::runsAtStartup() const {
 }
 
 bool SettingsStore::peekAccount(int number, AccountRecord& target, const QString& filePath) {
-    ProfileFile doc = ProfileFile::load(filePath);
-    const QString ownPhrase =
-        std::exchange(passPhrase, doc.read(kGlobal, u"passPhrase", passPhrase));
-    bool unused = false;
-    const bool found = loadAccountFrom(doc, number, target, unused);
+    const ProfileFile doc = ProfileFile::load(filePath);
+    const bool namesPhrase = doc.rawValue(kGlobal, u"passPhrase").has_value();
+    // A file without a pass phrase of its own is read as any settings file:
+    // with the default one. An export of an earlier version was enciphered
+    // with the exporting program's phrase, which may be ours.
+    QStringList phrases{doc.read(kGlobal, u"passPhrase", defaultPassPhrase())};
+    if (!namesPhrase && passPhrase != phrases.first())
+        phrases << passPhrase;
+    const QString ownPhrase = passPhrase;
+    bool found = false;
+    for (const QString& phrase : std::as_const(phrases)) {
+        ProfileFile scratch = doc;
+        passPhrase = phrase;
+        bool undeciphered = false; // the password did not decipher with this phrase
+        found = loadAccountFrom(scratch, number, target, undeciphered);
+        if (!undeciphered || number == kLegacyAccount)
+            break;
+    }
     passPhrase = ownPhrase;
     return found;
+}
+
+bool SettingsStore::saveAccountForExchange(int number, const AccountRecord& record,
+                                           const QString& filePath) {
+    const QString ownPhrase = std::exchange(passPhrase, defaultPassPhrase());
+    const bool saved = saveAccount(number, record, filePath);
+    passPhrase = ownPhrase;
+    return saved;
 }
 
 } // namespace tallux

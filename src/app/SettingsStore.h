@@ -186,8 +186,13 @@ public:
     bool runsAtStartup() const;
     // Reads [Account<number>] of another settings file (an import) without
     // writing anything back to it; its passwords decipher with that file's
-    // own pass phrase when it names one, else with ours.
+    // own pass phrase when it names one, else with the default one (or, for
+    // an export of an earlier version, with ours).
     bool peekAccount(int number, AccountRecord& target, const QString& filePath);
+    // Writes an account into an export file, its password enciphered with
+    // the default pass phrase: the file names none, and any installation,
+    // whatever its own phrase, reads the password back.
+    bool saveAccountForExchange(int number, const AccountRecord& record, const QString& filePath);
 
 private:
     QString pathOr(const QString& filePath) const;

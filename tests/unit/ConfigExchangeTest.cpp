@@ -141,3 +141,36 @@ TEST_F(ConfigExchangeTest, ImportedAccountsFollowTheOwnOnesAndTheLocalOneIsRepla
     ASSERT_TRUE(target.store.loadAccount(0, local));
     EXPECT_EQ(local.label, QStringLiteral("Direct"));
 }
+
+// Installations with pass phrases of their own: the export's passwords are
+// read back by the other one, and are never in clear in the file.
+TEST(ConfigExchangePassPhrases, PasswordsCrossInstallationsWithTheirOwnPhrases) {
+    Installation source;
+    source.store.passPhrase = QStringLiteral("source's own phrase");
+    ASSERT_TRUE(source.store.saveAccount(1, account("alice", "s3cret-a", "Office")));
+    QTemporaryDir outside;
+    const QString exported = outside.filePath(QStringLiteral("exported.ini"));
+    ASSERT_TRUE(exportConfiguration(source.store, exported,
+                                    exchangeEntries(source.store, {}, false), false, false));
+    EXPECT_FALSE(
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(readFile(exported).constData()),
+                           readFile(exported).size() / 2)
+            .contains(QStringLiteral("s3cret")));
+
+    Installation target;
+    target.store.passPhrase = QStringLiteral("target's own phrase");
+    const QStringList offered = exchangeEntries(target.store, exported, false);
+    ASSERT_EQ(offered.size(), 1);
+    importConfiguration(target.store, exported, offered, false, false);
+    AccountRecord imported;
+    ASSERT_TRUE(target.store.loadAccount(1, imported));
+    EXPECT_EQ(imported.password, QStringLiteral("s3cret-a"));
+
+    // An export of an earlier version, enciphered with the exporter's own
+    // phrase and naming none, still comes back into that installation.
+    const QString older = outside.filePath(QStringLiteral("older.ini"));
+    ASSERT_TRUE(source.store.saveAccount(1, account("alice", "s3cret-a", "Office"), older));
+    AccountRecord peeked;
+    ASSERT_TRUE(source.store.peekAccount(1, peeked, older));
+    EXPECT_EQ(peeked.password, QStringLiteral("s3cret-a"));
+}
