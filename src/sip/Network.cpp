@@ -141,6 +141,16 @@ void handleNetworkChange() {
     pjsua_ip_change_param param;
     pjsua_ip_change_param_default(&param);
     pjsua_handle_ip_change(&param);
+    // The stack registers again by itself only where it may rewrite the
+    // Contact; otherwise the binding at the server keeps the old address, and
+    // calls no longer arrive. The account registers anew from the new one.
+    const SettingsStore& store = settingsStore();
+    const int mainAccount = engineState().mainAccountId;
+    if (mainAccount >= 0 && pjsua_acc_is_valid(mainAccount) && !store.account.server.isEmpty() &&
+        !store.account.allowRewrite) {
+        removeAccount();
+        registerAccount();
+    }
 
     pjsua_acc_id ids[50];
     unsigned count = PJ_ARRAY_SIZE(ids);
