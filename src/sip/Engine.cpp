@@ -168,9 +168,7 @@ EventThread g_events;
 
 // How long the calls may take to end before the stack stops.
 constexpr int kCallEndWaitMs = 1000;
-// How long the unregistration and unpublication may take, one challenge
-// answered included.
-constexpr int kUnregisterWaitMs = 2000;
+
 
 // Calls end as a user ending them would end them (BYE, CANCEL, a refusal),
 // with the engine still running, and their reports are handled, so the call
@@ -334,7 +332,7 @@ bool startEngineWithRetry() {
     return true;
 }
 
-void stopEngine() {
+void stopEngine(int unregisterWaitMs) {
     engineUi().setIdleTimerRunning(false);
     stopCallTimer();
     if (engineStarted) {
@@ -343,7 +341,7 @@ void stopEngine() {
         endCallsBeforeStop();
         engineUi().unsubscribeAllPresence();
         // Ended at the server before the stack goes, challenge answered.
-        endRegistrationBeforeStop(kUnregisterWaitMs);
+        endRegistrationBeforeStop(unregisterWaitMs);
         stopAllTones();
         stopRingback();
         stopSound();

@@ -8,8 +8,14 @@ namespace tallux {
 bool startEngineWithRetry();
 // One attempt; engineStarted stays false when it fails.
 bool startEngine();
-// Orderly shutdown; always resets the transport ids.
-void stopEngine();
+// How long the stop waits for the server to confirm the unregistration and
+// unpublication (a challenge answered included): at exit, and before sleep,
+// where the calls' ending has had its second already.
+inline constexpr int kUnregisterWaitMs = 2000;
+inline constexpr int kUnregisterBeforeSleepMs = 1000;
+// Orderly shutdown: calls end (at most 1 s), the account leaves the server
+// (at most `unregisterWaitMs`); always resets the transport ids.
+void stopEngine(int unregisterWaitMs = kUnregisterWaitMs);
 // Ends the event thread's wait so that it sees what another thread just
 // asked of the stack (a request sent, a timer scheduled). Any thread.
 void wakeEngine();

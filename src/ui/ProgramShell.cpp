@@ -194,8 +194,9 @@ bool ProgramShell::createMainWindow() {
     m_addresses =
         std::make_unique<AddressWatcher>([] { postEngineEvent(new NetworkChangedEvent); });
     m_power = new PowerEvents(desktop.window);
+    // The machine sleeps once this returns (logind waits for it): within 2 s.
     m_power->onSuspend = [] {
-        tallux::stopEngine();
+        tallux::stopEngine(kUnregisterBeforeSleepMs);
     };
     m_power->onResume = [] {
         if (startEngineWithRetry())

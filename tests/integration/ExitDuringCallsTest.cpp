@@ -4,8 +4,17 @@
 #include "support/ProgramCopy.h"
 #include "support/SippPeer.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -112,9 +121,55 @@ TEST_F(ExitDuringCalls, RingingOutgoingCallIsCancelledAndLogged) {
     EXPECT_EQ(rows[0].info, kCanceled);
 }
 
+// logind as the program meets it on the system bus: PrepareForSleep, and the
+// delay locks it hands out (the test keeps the other end of each, and sees it
+// released when the program closes its end).
+class FakeLogind : public QDBusVirtualObject {
+public:
+    ~FakeLogind() override {
+        for (int fd : locks + others)
+            close(fd);
+    }
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.login1.Manager\">"
+            "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/><arg type=\"h\" direction=\"out\"/></method>"
+            "<signal name=\"PrepareForSleep\"><arg type=\"b\"/></signal></interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != u"Inhibit")
+            return false;
+        const QString kind = message.arguments().value(0).toString() + u'/' +
+                             message.arguments().value(3).toString();
+        kinds << kind;
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        (kind == u"sleep/delay" ? locks : others) << fds[0];
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]))));
+        close(fds[1]); // the reply took a copy
+        return true;
+    }
+    // Whether the program still holds the newest delay lock.
+    bool newestHeld() const {
+        if (locks.isEmpty())
+            return false;
+        pollfd watch{locks.back(), POLLIN, 0};
+        return poll(&watch, 1, 0) == 0; // the end is closed when the pipe reads end of file
+    }
+
+    QStringList kinds;
+    QList<int> locks;  // the delay locks' ends, in order
+    QList<int> others; // the ends of other locks (the block lock during calls)
+};
+
 // Suspend arrives from logind on the system bus: here a bus of the test's own
-// on which the test owns logind's name.
-TEST_F(ExitDuringCalls, SuspendEndsTheCallAndTheProgramGoesOn) {
+// on which the test owns logind's name. The machine may sleep only once the
+// calls' BYEs and the unregistration have gone out: the program holds a
+// delay lock until then, 2 s at most.
+TEST_F(ExitDuringCalls, SuspendEndsTheCallAndLeavesTheServerBeforeTheMachineSleeps) {
     QProcess bus;
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -124,6 +179,8 @@ TEST_F(ExitDuringCalls, SuspendEndsTheCallAndTheProgramGoesOn) {
     QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
     ASSERT_TRUE(logind.isConnected());
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+    FakeLogind manager;
+    ASSERT_TRUE(logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager));
     const QByteArray previous = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
     const auto prepareForSleep = [&](bool sleeping) {
@@ -133,23 +190,61 @@ TEST_F(ExitDuringCalls, SuspendEndsTheCallAndTheProgramGoesOn) {
         signal << sleeping;
         return logind.send(signal);
     };
+    // The fake's bus runs in this thread: it answers while the test waits here.
+    const auto serveUntil = [](auto condition, int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return true;
+    };
 
-    Copy copy(root, QStringLiteral("a"), QStringLiteral("autoAnswer=all\r\nlocalDTMF=0\r\n"));
+    constexpr int kRegistrarPort = 15381;
+    SippPeer registrar(QStringLiteral("registrar_ok.xml"), kRegistrarPort);
+    Copy copy(root, QStringLiteral("a"),
+              // The account takes the calls on 5060 too.
+              QStringLiteral("autoAnswer=all\r\nlocalDTMF=0\r\nsourcePort=5060\r\n"
+                             "accountId=1\r\n[Account1]\r\nserver=127.0.0.1:%1\r\n"
+                             "domain=127.0.0.1:%1\r\nusername=alice\r\n")
+                  .arg(kRegistrarPort));
     QProcess* owner = start(copy);
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", previous);
+    ASSERT_TRUE(serveUntil([&] { return manager.newestHeld(); }, 10000)) << "no delay lock taken";
+    EXPECT_EQ(manager.kinds.value(0), QStringLiteral("sleep/delay"));
+
+    ASSERT_TRUE(serveUntil([&] { return registrar.messages().contains(u"SIP/2.0 200 OK"); }, 10000))
+        << registrar.messages().toStdString();
     SippPeer peer(QStringLiteral("caller_hung_up.xml"), kPeerPort,
                   {QStringLiteral("127.0.0.1:5060")}, caller());
     ASSERT_TRUE(sawSent(peer, QStringLiteral("ACK sip:"))) << peer.messages().toStdString();
 
     ASSERT_TRUE(prepareForSleep(true));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(serveUntil([&] { return !manager.newestHeld(); }, 5000)) << "the lock was kept";
+    const qint64 released = clock.elapsed();
+    // By then the BYE and the unregistration had gone out.
+    EXPECT_TRUE(peer.messages().contains(QStringLiteral("BYE sip:")))
+        << peer.messages().toStdString();
+    EXPECT_TRUE(registrar.messages().contains(QRegularExpression(QStringLiteral("Expires: *0"))))
+        << registrar.messages().toStdString();
+    EXPECT_LT(released, 2500);
     EXPECT_TRUE(peer.succeeded()) << peer.output().toStdString();
+    EXPECT_TRUE(registrar.succeeded()) << registrar.output().toStdString();
     EXPECT_TRUE(waitFor([] { return !udpPortBound(5060); })) << "the stack stopped";
     EXPECT_EQ(owner->state(), QProcess::Running);
     const auto rows = callLog(copy);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].info, kCallEnded);
 
+    // Resumed: a new lock, and the stack comes back.
     ASSERT_TRUE(prepareForSleep(false));
+    EXPECT_TRUE(
+        serveUntil([&] { return manager.newestHeld() && manager.locks.size() == 2; }, 10000));
     EXPECT_TRUE(waitFor([] { return udpPortBound(5060); })) << "the stack came back";
     expectEndsWithStatus0(copy, owner);
     QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
