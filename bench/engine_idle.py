@@ -7,7 +7,9 @@ own on 127.0.0.1, then prints: the time from process start to the engine
 running, the proportional set size, over an idle period the CPU seconds and
 the wake-ups per second of all its threads, and the time from `tallux /exit`
 until the process is gone (with whether the unregistration reached the
-registrar). The program runs on a sound server of this script's own (as on a
+registrar). A second, short run against a registrar that challenges every
+request (Digest, as most servers do) times the exit again, and says whether
+the unregistration and unpublication came back with credentials. The program runs on a sound server of this script's own (as on a
 desktop); with no call and no sound it holds no stream there, and the line
 "sound server streams" says so.
 
@@ -40,9 +42,11 @@ def write_settings(folder, registrar_port):
 
 
 class Registrar:
-    """Answers every request on 127.0.0.1:port with 200 OK and keeps what it got."""
+    """Answers every request on 127.0.0.1:port with 200 OK and keeps what it got.
+    With `challenge`, a request without credentials gets 401 first."""
 
-    def __init__(self, port):
+    def __init__(self, port, challenge=False):
+        self.challenge = challenge
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.bind(("127.0.0.1", port))
         self.socket.settimeout(0.2)
@@ -64,18 +68,31 @@ class Registrar:
             head = text.split("\r\n\r\n", 1)[0].split("\r\n")
             kept = [line for line in head[1:]
                     if re.match(r"(?i)(via|from|call-id|cseq|to|contact)\s*:", line)]
-            lines = ["SIP/2.0 200 OK"]
+            asks = self.challenge and not re.search(r"(?im)^authorization\s*:", text)
+            lines = ["SIP/2.0 401 Unauthorized" if asks else "SIP/2.0 200 OK"]
             for line in kept:
                 if line.lower().startswith("to") and ";tag=" not in line:
                     line += ";tag=bench"
                 lines.append(line)
-            if head[0].startswith("PUBLISH"):
+            if asks:
+                lines.append('WWW-Authenticate: Digest realm="bench", nonce="4f1c2b7e9a", '
+                             'algorithm=MD5')
+            elif head[0].startswith("PUBLISH"):
                 lines.append("SIP-ETag: bench")
-            lines += ["Expires: 300", "Content-Length: 0", "", ""]
+            # A server grants what was asked: an unregistration or an
+            # unpublication (Expires: 0) is answered with 0.
+            asked = re.search(r"(?im)^expires\s*:\s*(\d+)", text)
+            lines += [f"Expires: {asked.group(1) if asked else 300}", "Content-Length: 0", "", ""]
             self.socket.sendto("\r\n".join(lines).encode(), peer)
 
-    def unregistered(self):
+    def unregistered(self, authorized=False):
         return any(t.startswith("REGISTER") and re.search(r"(?i)expires: *0\b|expires=0\b", t)
+                   and (not authorized or re.search(r"(?im)^authorization\s*:", t))
+                   for _, t in self.requests)
+
+    def unpublished(self, authorized=False):
+        return any(t.startswith("PUBLISH") and re.search(r"(?i)expires: *0\b", t)
+                   and (not authorized or re.search(r"(?im)^authorization\s*:", t))
                    for _, t in self.requests)
 
     def received(self, method):
@@ -137,6 +154,40 @@ def wait_for_socket(folder, deadline):
     return False
 
 
+def exit_against_challenges(exe_source, port):
+    """Starts the program against a registrar that challenges everything and
+    times its exit; returns (milliseconds, unregistered, unpublished)."""
+    registrar = Registrar(port, challenge=True)
+    folder = tempfile.mkdtemp(prefix="tallux-bench-")
+    sound = SoundServer(tempfile.mkdtemp(prefix="tallux-bench-sound-"))
+    exe = os.path.join(folder, "tallux")
+    shutil.copy(exe_source, exe)
+    write_settings(folder, port)
+    env = dict(sound.env, QT_QPA_PLATFORM="offscreen",
+               ALSA_CONFIG_PATH=os.path.join(ROOT, "tests", "integration", "alsa-null.conf"),
+               XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder)
+    owner = subprocess.Popen([exe], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.time() + 20
+        wait_for_socket(folder, deadline)
+        while time.time() < deadline and not (registrar.received("REGISTER")
+                                              and registrar.received("PUBLISH")):
+            time.sleep(0.05)
+        time.sleep(1.0)  # the challenges of the registration are answered
+    finally:
+        leaving = time.monotonic()
+        subprocess.run([exe, "/exit"], cwd=folder, env=env, timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner.wait(timeout=30)
+        elapsed = 1000 * (time.monotonic() - leaving)
+        registrar.close()
+        sound.close()
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(sound.folder, ignore_errors=True)
+    return elapsed, registrar.unregistered(authorized=True), registrar.unpublished(authorized=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("exe", nargs="?", default=os.path.join(ROOT, "build", "src", "tallux"))
@@ -194,6 +245,11 @@ def main():
           " when 0)")
     print(f"exit (tallux /exit until the process is gone): {exit_ms:.0f} ms"
           f" (target <= 300 ms; unregistration {'sent' if registrar.unregistered() else 'NOT sent'})")
+    challenged, unregistered, unpublished = exit_against_challenges(args.exe,
+                                                                    args.registrar_port + 1)
+    print(f"exit against a registrar that challenges: {challenged:.0f} ms (target <= 2 s;"
+          f" unregistration with credentials {'answered' if unregistered else 'NOT sent'},"
+          f" unpublication with credentials {'answered' if unpublished else 'NOT sent'})")
     return 0
 
 

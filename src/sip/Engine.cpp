@@ -68,7 +68,8 @@ public:
         m_quit = false;
         m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         pj_ioqueue_t* queue = pjsip_endpt_get_ioqueue(pjsua_get_pjsip_endpt());
-        const bool epoll = std::strcmp(pj_ioqueue_name(), "epoll") == 0;
+        // "epoll[0x1]": the flags it runs with follow the name.
+        const bool epoll = std::strncmp(pj_ioqueue_name(), "epoll", 5) == 0;
         const auto* handle =
             epoll ? static_cast<const int*>(pj_ioqueue_get_os_handle(queue)) : nullptr;
         m_sockets = handle ? *handle : -1;
