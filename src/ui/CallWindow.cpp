@@ -6,6 +6,7 @@
 #include "sip/CallTabs.h"
 #include "sip/StatusIcons.h"
 #include "ui/CallHistoryView.h"
+#include "ui/CallTabBar.h"
 #include "ui/Desktop.h"
 #include "ui/Icons.h"
 #include "ui/MainWindow.h"
@@ -40,6 +41,14 @@ QString literal(QString text) {
 
 QString tabTitle(const CallTab& tab) {
     return tab.name.isEmpty() ? tab.number : tab.name;
+}
+
+// A tab shows at most this much of its title (the window's title shows it
+// all): the tab bar need not elide hundreds of titles on every change.
+constexpr qsizetype kTabTitleChars = 32;
+
+QString shortTitle(const QString& title) {
+    return title.size() <= kTabTitleChars ? title : title.left(kTabTitleChars - 1) + QChar(0x2026);
 }
 
 int iconNumber(TabIcon icon) {
@@ -99,13 +108,13 @@ CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
 }
 
 void CallWindow::buildControls() {
-    m_tabs = new QTabBar(this);
+    m_tabs = new CallTabBar(this);
     m_tabs->setObjectName(QStringLiteral("callTabs"));
     m_tabs->setAccessibleName(translate(QStringLiteral("Calls")));
     m_tabs->setTabsClosable(true);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
-    m_tabs->setElideMode(Qt::ElideRight);
+    m_tabs->setElideMode(Qt::ElideNone); // titles come short (shortTitle)
     m_tabs->setIconSize(QSize(kTabIconSize, kTabIconSize));
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tabs->installEventFilter(this);
@@ -187,29 +196,54 @@ void CallWindow::scheduleRefresh() {
 void CallWindow::syncTabs() {
     CallTabs& tabs = callTabs();
     m_syncing = true;
-    // The tab bar lays out every tab again for each tab added, removed or
-    // changed: only what differs is touched.
+    const int current = tabs.currentIndex();
+    if (current >= 0)
+        m_seen[tabs.at(current).number] = tabs.at(current).lineCount();
+    // What each tab is to show. The tab bar lays out every tab again (each
+    // one's close button too) for each tab added, removed or changed: only
+    // what differs is touched, and a new tab comes with its text and icon.
     QStringList keys;
+    std::vector<ShownTab> wanted;
     keys.reserve(tabs.count());
-    for (int i = 0; i < tabs.count(); ++i)
-        keys << tabs.at(i).number;
+    wanted.reserve(size_t(tabs.count()));
+    for (int i = 0; i < tabs.count(); ++i) {
+        const CallTab& tab = tabs.at(i);
+        const std::optional<CallView> call =
+            tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
+        ShownTab shown;
+        shown.text = literal(shortTitle(tabTitle(tab)));
+        shown.toolTip = tab.number;
+        shown.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
+        shown.icon = tabIcon(tab, call, shown.unread);
+        shown.dark = m_dark;
+        shown.valid = true;
+        keys << tab.number;
+        wanted.push_back(std::move(shown));
+    }
+    const auto insert = [&](qsizetype at, const ShownTab& shown) {
+        m_tabs->insertTab(int(at), programIcon(iconNumber(shown.icon)), shown.text);
+        m_tabs->setTabToolTip(int(at), shown.toolTip);
+        m_tabs->setTabData(int(at), int(shown.icon));
+        if (shown.unread)
+            m_tabs->setTabTextColor(int(at), palette().color(QPalette::Link));
+    };
     if (keys != m_keys) {
         // Tabs are only added at the end and removed anywhere: the order stays.
-        const QSet<QString> wanted(keys.begin(), keys.end());
-        const QSet<QString> shown(m_keys.begin(), m_keys.end());
+        const QSet<QString> wantedKeys(keys.begin(), keys.end());
+        const QSet<QString> shownKeys(m_keys.begin(), m_keys.end());
         qsizetype i = 0;
         while (i < m_keys.size() || i < keys.size()) {
             if (i < m_keys.size() && i < keys.size() && m_keys[i] == keys[i]) {
                 ++i;
-            } else if (i < m_keys.size() && !wanted.contains(m_keys[i])) {
+            } else if (i < m_keys.size() && !wantedKeys.contains(m_keys[i])) {
                 m_tabs->removeTab(int(i));
                 m_seen.remove(m_keys[i]);
                 m_keys.removeAt(i);
                 m_shown.erase(m_shown.begin() + i);
-            } else if (i < keys.size() && !shown.contains(keys[i])) {
-                m_tabs->insertTab(int(i), QString());
+            } else if (i < keys.size() && !shownKeys.contains(keys[i])) {
+                insert(i, wanted[size_t(i)]);
                 m_keys.insert(i, keys[i]);
-                m_shown.insert(m_shown.begin() + i, ShownTab{});
+                m_shown.insert(m_shown.begin() + i, wanted[size_t(i)]);
                 ++i;
             } else {
                 // Out of order after all: start again from scratch.
@@ -217,45 +251,29 @@ void CallWindow::syncTabs() {
                     m_tabs->removeTab(0);
                 m_keys.clear();
                 m_shown.clear();
-                m_seen.clear();
-                for (const QString& key : keys) {
-                    m_tabs->addTab(QString());
-                    m_keys << key;
-                    m_shown.push_back(ShownTab{});
+                for (qsizetype k = 0; k < keys.size(); ++k) {
+                    insert(k, wanted[size_t(k)]);
+                    m_keys << keys[k];
+                    m_shown.push_back(wanted[size_t(k)]);
                 }
                 break;
             }
         }
     }
-    const int current = tabs.currentIndex();
-    if (current >= 0)
-        m_seen[tabs.at(current).number] = tabs.at(current).lineCount();
     for (int i = 0; i < tabs.count(); ++i) {
-        const CallTab& tab = tabs.at(i);
-        const std::optional<CallView> call =
-            tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
-        ShownTab wanted;
-        wanted.text = literal(tabTitle(tab));
-        wanted.toolTip = tab.number;
-        wanted.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
-        wanted.icon = tabIcon(tab, call, wanted.unread);
+        const ShownTab& now = wanted[size_t(i)];
         ShownTab& was = m_shown[size_t(i)];
-        if (was.valid && was.text == wanted.text && was.toolTip == wanted.toolTip &&
-            was.icon == wanted.icon && was.unread == wanted.unread && was.dark == m_dark)
-            continue;
-        if (!was.valid || was.text != wanted.text)
-            m_tabs->setTabText(i, wanted.text);
-        if (!was.valid || was.toolTip != wanted.toolTip)
-            m_tabs->setTabToolTip(i, wanted.toolTip);
-        if (!was.valid || was.icon != wanted.icon || was.dark != m_dark) {
-            m_tabs->setTabIcon(i, programIcon(iconNumber(wanted.icon)));
-            m_tabs->setTabData(i, int(wanted.icon));
+        if (was.text != now.text)
+            m_tabs->setText(i, now.text);
+        if (was.toolTip != now.toolTip)
+            m_tabs->setTabToolTip(i, now.toolTip);
+        if (was.icon != now.icon || was.dark != now.dark) {
+            m_tabs->setIcon(i, programIcon(iconNumber(now.icon)));
+            m_tabs->setTabData(i, int(now.icon));
         }
-        if (!was.valid || was.unread != wanted.unread || was.dark != m_dark)
-            m_tabs->setTabTextColor(i, wanted.unread ? palette().color(QPalette::Link) : QColor());
-        wanted.valid = true;
-        wanted.dark = m_dark;
-        was = std::move(wanted);
+        if (was.unread != now.unread || was.dark != now.dark)
+            m_tabs->setTabTextColor(i, now.unread ? palette().color(QPalette::Link) : QColor());
+        was = now;
     }
     if (current >= 0 && m_tabs->currentIndex() != current)
         m_tabs->setCurrentIndex(current);

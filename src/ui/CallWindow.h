@@ -6,6 +6,7 @@
 // shown by the call handling; it follows the main window's minimise and
 // restore, and keeps its place in the settings. The rules it applies are
 // CallWindowRules. Window thread only.
+#include "ui/CallTabBar.h"
 #include "ui/CallWindowRules.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 
 class QMenu;
 class QPushButton;
-class QTabBar;
 
 namespace tallux {
 
@@ -53,7 +53,7 @@ public:
     // it has calls, else when it has tabs.
     void followRestore(bool fromTray);
 
-    QTabBar* tabBar() const { return m_tabs; }
+    CallTabBar* tabBar() const { return m_tabs; }
     CallHistoryView* history() const { return m_history; }
     // The icon a tab shows (tests read it).
     TabIcon tabIconAt(int index) const;
@@ -81,7 +81,7 @@ private:
     void storePlacement();
 
     Desktop& m_desktop;
-    QTabBar* m_tabs = nullptr;
+    CallTabBar* m_tabs = nullptr;
     CallHistoryView* m_history = nullptr;
     QPushButton* m_lastCall = nullptr;
     QPushButton* m_closeAll = nullptr;
@@ -99,6 +99,8 @@ private:
         bool unread = false;
         bool dark = false;
         bool valid = false;
+
+        bool operator==(const ShownTab&) const = default;
     };
     QStringList m_keys;               // the tab bar's tabs, by number key
     std::vector<ShownTab> m_shown;    // the same tabs

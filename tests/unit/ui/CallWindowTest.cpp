@@ -138,6 +138,38 @@ TEST_F(CallWindowTest, TabBarFollowsTabsThatGoComeAndChange) {
     EXPECT_EQ(window->history()->document()->toPlainText().count(u'\n'), 0);
 }
 
+// Tabs of a hundred earlier calls: the bar scrolls, and a tab brought into
+// view shows its title and closes with its own button.
+TEST_F(CallWindowTest, ManyTabsScrollAndCloseWithTheirButtons) {
+    for (int n = 0; n < 100; ++n)
+        addTab(QStringLiteral("caller-%1").arg(n), -1, {QStringLiteral("[1]  Call Ended")});
+    window->refresh();
+    window->resize(500, 300);
+    window->showWindow(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    callTabs().select(99);
+    window->refresh();
+    QCoreApplication::processEvents();
+    CallTabBar* bar = window->tabBar();
+    EXPECT_EQ(bar->tabText(99), QStringLiteral("CALLER-99"));
+    EXPECT_TRUE(bar->rect().intersects(bar->tabRect(99))) << "the current tab is in view";
+    EXPECT_FALSE(bar->rect().intersects(bar->tabRect(0))) << "the first has scrolled away";
+    QWidget* close = bar->tabButton(99, QTabBar::RightSide);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(bar->tabRect(99).contains(close->geometry().center()))
+        << "the button sits on its tab";
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(callTabs().count(), 99);
+    EXPECT_EQ(bar->count(), 99);
+    EXPECT_EQ(callTabs().find(QStringLiteral("caller-99")), nullptr);
+    // A long name is cut on its tab, and shown whole as the window's title.
+    callTabs().at(0).name = QString(80, u'n');
+    callTabs().select(0);
+    window->refresh();
+    EXPECT_EQ(bar->tabText(0).size(), 32);
+    EXPECT_EQ(window->windowTitle(), QString(80, u'n'));
+}
+
 TEST_F(CallWindowTest, CloseAllKeepsTabsWithCallsAndMiddleClickClosesATab) {
     addTab(QStringLiteral("a"), -1);
     addTab(QStringLiteral("b"), 3);
