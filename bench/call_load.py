@@ -142,12 +142,12 @@ def bring_loopback_up():
         fcntl.ioctl(s, siocsifflags, struct.pack("16sh22x", b"lo", flags | iff_up))
 
 
-def rerun_in_own_network():
-    """Runs this script again under `unshare --net`; None when that is not possible."""
+def rerun_in_own_network(script=__file__):
+    """Runs the script again under `unshare --net`; None when that is not possible."""
     unshare = shutil.which("unshare")
     if not unshare:
         return None
-    command = [sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
+    command = [sys.executable, os.path.abspath(script)] + sys.argv[1:]
     env = dict(os.environ, **{NETNS_MARK: "1"})
     for flags in (["--net"], ["--map-root-user", "--net"]):
         if subprocess.run([unshare] + flags + ["true"], stdout=subprocess.DEVNULL,

@@ -14,6 +14,7 @@
 //   PowerEvents     suspend and resume (logind)
 //   KeepAwake       keeping the machine awake during calls (logind inhibitor)
 //   RunProgram      starting a program without a shell, with an argument vector
+//   FreeMemory      memory the program freed, given back to the system
 //   CrashHandler    the fatal signals' handler on a stack of its own, and the
 //                   async-signal-safe pieces of a report (CrashText)
 // Window thread only, unless a header says otherwise (RunProgram: any thread;
@@ -24,6 +25,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/DataFolders.h"
 #include "platform/FileReplacement.h"
+#include "platform/FreeMemory.h"
 #include "platform/InstanceChannel.h"
 #include "platform/KeepAwake.h"
 #include "platform/PowerEvents.h"

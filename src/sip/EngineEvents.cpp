@@ -16,6 +16,7 @@
 #include "sip/Network.h"
 #include "sip/PeerEvents.h"
 #include "sip/StackSettings.h"
+#include "platform/FreeMemory.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -29,9 +30,23 @@ namespace {
 std::atomic<EngineEventTarget*> g_target{nullptr};
 } // namespace
 
+namespace {
+// A burst worth giving memory back after, and how quiet the stack must be
+// first: each request it answered is kept 32 s (for a retransmission), and
+// what the transactions held is freed some time after.
+constexpr int kBurstEvents = 1000;
+constexpr int kQuietMs = 40000;
+} // namespace
+
 EngineEventTarget::EngineEventTarget() {
     createCallTimers();
     g_target = this;
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(kQuietMs);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] {
+        m_eventsSinceQuiet = 0;
+        returnFreedMemory();
+    });
     // What the window thread changed in the settings reaches the stack's
     // copy on the thread's next pass through its event loop.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
@@ -70,6 +85,8 @@ void deliverEngineEvents() {
 bool EngineEventTarget::event(QEvent* e) {
     const bool handled = handle(e);
     publishStackSettings();
+    if (++m_eventsSinceQuiet >= kBurstEvents)
+        m_quietTimer.start(); // again with every event: it fires once all is quiet
     return handled;
 }
 

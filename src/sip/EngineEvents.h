@@ -5,6 +5,7 @@
 #include "sip/CallInfo.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <optional>
 
@@ -45,6 +46,10 @@ protected:
 
 private:
     bool handle(QEvent* e);
+
+    // After a burst of events, once quiet: the memory it took goes back.
+    QTimer m_quietTimer;
+    int m_eventsSinceQuiet = 0;
 };
 
 // True while the target exists (the main window is up). Any thread.
