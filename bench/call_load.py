@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Incoming calls under load, answered by the running program.
 
-Starts the tallux executable (portable, offscreen) with no SIP account, so
-only its local account takes direct calls on UDP, and with every incoming
-call answered at once. sipp on 127.0.0.1 is the caller. Prints:
+Starts the tallux executable (portable, with its windows on a virtual X
+server when Xvfb is there, else on the offscreen platform) with no SIP
+account, so only its local account takes direct calls on UDP, and with every
+incoming call answered at once and joined to the others (automatic
+conference). sipp on 127.0.0.1 is the caller. Nobody closes the call
+window's tabs: each caller's tab stays, as with a user away. Prints:
 
 - INVITE to 200 OK time, median and p90, over sequential calls (from the
   times in sipp's message trace: its -trace_rtt only has whole milliseconds);
 - failed calls at 5, 10, 20, 50, 100 and 200 calls per second, each call from
   a caller of its own;
-- failed calls in a long run at 100 calls per second (10 000 calls);
+- failed calls in a long run at 100 calls per second (6 000 calls), and the
+  program's CPU time per call at 10 calls per second afterwards, with the
+  thousands of tabs of the earlier calls open;
 - failed calls back to back (each call starts as the previous one ends), and
   whether the program is still running afterwards;
 - growth of the proportional set size per 1 000 calls after a warm-up.
@@ -36,11 +41,13 @@ import sys
 import tempfile
 import time
 
-from engine_idle import pss_kib  # the same reading as the idle benchmark
+from engine_idle import cpu_seconds, pss_kib  # the same readings as the idle benchmark
+from sound_server import SoundServer
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SIPP = shutil.which("sipp") or "/usr/bin/sipp"
 NETNS_MARK = "TALLUX_CALL_LOAD_NETNS"
+DISPLAY = ":96"
 
 # The caller's user part carries the call number: the program refuses a
 # second call from a caller it already has a call with.
@@ -341,6 +348,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     parser.add_argument("--shared-net", action="store_true",
                         help="stay in this network namespace (the program takes 5060)")
+    parser.add_argument("--offscreen", action="store_true",
+                        help="the windows on the offscreen platform even where Xvfb is")
     args = parser.parse_args()
 
     if not args.shared_net and os.environ.get(NETNS_MARK) != "1":
@@ -355,7 +364,8 @@ def main():
     run_calls = 50 if args.quick else 200
     warmup_calls = 50 if args.quick else 100
     growth_calls = args.calls or (250 if args.quick else 1000)
-    long_calls = 1000 if args.quick else 10000
+    long_calls = 1000 if args.quick else 6000
+    cpu_calls = 50 if args.quick else 200
 
     if not os.access(SIPP, os.X_OK):
         print(f"sipp not found at {SIPP}", file=sys.stderr)
@@ -369,9 +379,25 @@ def main():
     exe = os.path.join(folder, "tallux")
     shutil.copy(args.exe, exe)
     write_settings(folder, args.port, args.log)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+    os.chmod(folder, 0o700)
+    # Calls play on a sound server of the benchmark's own, as on a desktop:
+    # it paces the media (ALSA's null device would not).
+    sound = SoundServer(tempfile.mkdtemp(prefix="tallux-calls-sound-"))
+    env = dict(sound.env,
                ALSA_CONFIG_PATH=os.path.join(ROOT, "tests", "integration", "alsa-null.conf"),
                XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    xvfb = None
+    if shutil.which("Xvfb") and not args.offscreen:
+        xvfb = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1280x800x24", "-nolisten",
+                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        env["DISPLAY"] = DISPLAY
+        env.pop("QT_QPA_PLATFORM", None)
+        print("windows on a virtual X server")
+    else:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        print("windows on the offscreen platform")
     output = open(os.path.join(folder, "output.txt"), "wb")
     owner = subprocess.Popen([exe], cwd=folder, env=env, stdout=output, stderr=output)
     rows = []
@@ -418,6 +444,16 @@ def main():
                 problems.append(("long run", result))
 
         if owner.poll() is None:
+            # What a call costs now, with the tabs of every earlier call open.
+            cpu0 = cpu_seconds(owner.pid)
+            result = caller.run(cpu_calls, 10, 30, 100)
+            cpu1 = cpu_seconds(owner.pid)
+            rows.append((f"CPU per call at 10/s, {cpu_calls} calls, earlier tabs open",
+                         f"{1000 * (cpu1 - cpu0) / cpu_calls:.2f} ms", "< 5 ms"))
+            if result["failed"]:
+                problems.append(("10/s after the long run", result))
+
+        if owner.poll() is None:
             result = caller.run(run_calls, 1000, 1, 0)
             rows.append((f"failed calls, {run_calls} back to back", str(result["failed"]), "0"))
             if result["failed"]:
@@ -461,6 +497,11 @@ def main():
                 owner.kill()
                 owner.wait()
         output.close()
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+        sound.close()
+        shutil.rmtree(sound.folder, ignore_errors=True)
         width = max([len(r[0]) for r in rows] + [6])
         if rows:
             print(f"{'figure':<{width}}  {'measured':>12}  target")

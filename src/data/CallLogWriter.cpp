@@ -105,6 +105,13 @@ void setCallInfo(CallLog& log, const QString& text, const QString& callId) {
     changeEntry(log, callId, [&text](CallLogEntry& entry) { entry.info = text; });
 }
 
+void setCallEnd(CallLog& log, int seconds, const QString& text, const QString& callId) {
+    changeEntry(log, callId, [&](CallLogEntry& entry) {
+        entry.duration = seconds;
+        entry.info = text;
+    });
+}
+
 QString recordCall(const QString& remoteUri, const QString& name, CallType type,
                    const QString& callId) {
     return writeToLog("recording a call", [&](CallLog& log) {
@@ -121,6 +128,11 @@ QString setCallDuration(int seconds, const QString& callId) {
 QString setCallInfo(const QString& text, const QString& callId) {
     return writeToLog("storing how a call ended",
                       [&](CallLog& log) { setCallInfo(log, text, callId); });
+}
+
+QString setCallEnd(int seconds, const QString& text, const QString& callId) {
+    return writeToLog("storing how a call ended",
+                      [&](CallLog& log) { setCallEnd(log, seconds, text, callId); });
 }
 
 } // namespace tallux

@@ -27,6 +27,8 @@ void recordCall(CallLog& log, const AccountRecord& account, const QString& remot
 // Call-IDs are ignored.
 void setCallDuration(CallLog& log, int seconds, const QString& callId);
 void setCallInfo(CallLog& log, const QString& text, const QString& callId);
+// Both at once, as a call ends: one write, where two would wait for the disk twice.
+void setCallEnd(CallLog& log, int seconds, const QString& text, const QString& callId);
 
 // The same on the process-wide log with the active account and the current
 // time; nothing happens while the log is not open. These are what the call
@@ -38,5 +40,6 @@ QString recordCall(const QString& remoteUri, const QString& name, CallType type,
                    const QString& callId);
 QString setCallDuration(int seconds, const QString& callId);
 QString setCallInfo(const QString& text, const QString& callId);
+QString setCallEnd(int seconds, const QString& text, const QString& callId);
 
 } // namespace tallux

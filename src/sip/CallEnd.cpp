@@ -73,8 +73,7 @@ void finishCall(const CallInfo& info, CallData& data) {
     }
 
     data.durationSeconds = info.roundedDuration();
-    callUi().setCallDuration(data.durationSeconds, info.callId);
-    callUi().setCallInfo(text, info.callId);
+    callUi().setCallEnd(data.durationSeconds, text, info.callId);
 
     const bool established = info.state != PJSIP_INV_STATE_DISCONNECTED || info.lastStatus == 200;
     if (tab) {

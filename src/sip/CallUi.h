@@ -72,6 +72,11 @@ public:
                             const QString& sipCallId) = 0;
     virtual void setCallDuration(int seconds, const QString& sipCallId) = 0;
     virtual void setCallInfo(const QString& text, const QString& sipCallId) = 0;
+    // Both as a call ends (the call log may write them at once).
+    virtual void setCallEnd(int seconds, const QString& text, const QString& sipCallId) {
+        setCallDuration(seconds, sipCallId);
+        setCallInfo(text, sipCallId);
+    }
     // The name of the contact with this number, empty when none.
     virtual QString contactName(const QString& number) = 0;
 };

@@ -50,21 +50,24 @@ void CallTabBar::initStyleOption(QStyleOptionTab* option, int index) const {
         QTabBar::initStyleOption(option, index);
         return;
     }
-    // Off the bar: what places the tab and its close button, no text to shape.
-    option->initFrom(this);
-    option->state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    // Off the bar: what places the tab and its close button, no text to
+    // shape; the rest of the description is the same for every such tab.
+    if (!m_offBar) {
+        m_offBar.emplace();
+        m_offBar->initFrom(this);
+        m_offBar->state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        m_offBar->shape = shape();
+        m_offBar->documentMode = documentMode();
+        m_offBar->iconSize = iconSize();
+        m_offBar->row = 0;
+        m_offBar->position = QStyleOptionTab::Middle;
+    }
+    *option = *m_offBar;
     option->rect = where;
-    option->shape = shape();
-    option->documentMode = documentMode();
-    option->iconSize = iconSize();
-    option->text.clear();
-    option->icon = QIcon();
     const QWidget* left = tabButton(index, LeftSide);
     const QWidget* right = tabButton(index, RightSide);
     option->leftButtonSize = left ? left->size() : QSize();
     option->rightButtonSize = right ? right->size() : QSize();
-    option->row = 0;
-    option->position = QStyleOptionTab::Middle;
 }
 
 void CallTabBar::tabInserted(int index) {
@@ -83,8 +86,20 @@ void CallTabBar::tabRemoved(int index) {
 }
 
 void CallTabBar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
         std::fill(m_sizes.begin(), m_sizes.end(), Sizes{});
+        m_offBar.reset();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+        m_offBar.reset();
+        break;
+    default:
+        break;
+    }
     QTabBar::changeEvent(event);
 }
 

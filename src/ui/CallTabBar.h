@@ -7,6 +7,7 @@
 // bar asks for every tab's description to place its close button and to
 // paint), so one call's event costs about the same with 20 tabs as with 1 000.
 // Window thread only.
+#include <QStyleOptionTab>
 #include <QTabBar>
 
 #include <optional>
@@ -40,6 +41,8 @@ private:
         std::optional<QSize> smallest;
     };
     mutable std::vector<Sizes> m_sizes;
+    // How a tab off the bar is described, but for its place.
+    mutable std::optional<QStyleOptionTab> m_offBar;
     int m_current = -1;
 };
 

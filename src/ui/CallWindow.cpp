@@ -199,26 +199,33 @@ void CallWindow::syncTabs() {
     const int current = tabs.currentIndex();
     if (current >= 0)
         m_seen[tabs.at(current).number] = tabs.at(current).lineCount();
-    // What each tab is to show. The tab bar lays out every tab again (each
-    // one's close button too) for each tab added, removed or changed: only
-    // what differs is touched, and a new tab comes with its text and icon.
-    QStringList keys;
-    std::vector<ShownTab> wanted;
-    keys.reserve(tabs.count());
-    wanted.reserve(size_t(tabs.count()));
+    // What each tab is to show, worked out again only for a tab that changed
+    // or holds a call. The tab bar lays out every tab again (each one's close
+    // button too) for each tab added, removed or changed: only what differs
+    // is touched, and a new tab comes with its text and icon.
+    std::vector<int> ids;
+    ids.reserve(size_t(tabs.count()));
+    m_computed.resize(size_t(tabs.count()));
     for (int i = 0; i < tabs.count(); ++i) {
         const CallTab& tab = tabs.at(i);
-        const std::optional<CallView> call =
-            tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
-        ShownTab shown;
-        shown.text = literal(shortTitle(tabTitle(tab)));
-        shown.toolTip = tab.number;
-        shown.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
-        shown.icon = tabIcon(tab, call, shown.unread);
-        shown.dark = m_dark;
-        shown.valid = true;
-        keys << tab.number;
-        wanted.push_back(std::move(shown));
+        TabSource source{
+            tab.id,    tab.name,      tab.number,   tab.lineCount(), tab.callId,
+            tab.state, tab.connected, tab.incoming, i == current,    m_seen.value(tab.number, -1),
+            m_dark};
+        Computed& computed = m_computed[size_t(i)];
+        if (tab.callId >= 0 || !(computed.source == source)) {
+            const std::optional<CallView> call =
+                tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
+            ShownTab shown;
+            shown.text = literal(shortTitle(tabTitle(tab)));
+            shown.toolTip = tab.number;
+            shown.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
+            shown.icon = tabIcon(tab, call, shown.unread);
+            shown.dark = m_dark;
+            shown.valid = true;
+            computed = Computed{std::move(source), std::move(shown)};
+        }
+        ids.push_back(tab.id);
     }
     const auto insert = [&](qsizetype at, const ShownTab& shown) {
         m_tabs->insertTab(int(at), programIcon(iconNumber(shown.icon)), shown.text);
@@ -227,42 +234,49 @@ void CallWindow::syncTabs() {
         if (shown.unread)
             m_tabs->setTabTextColor(int(at), palette().color(QPalette::Link));
     };
-    if (keys != m_keys) {
+    if (ids != m_ids) {
         // Tabs are only added at the end and removed anywhere: the order stays.
-        const QSet<QString> wantedKeys(keys.begin(), keys.end());
-        const QSet<QString> shownKeys(m_keys.begin(), m_keys.end());
-        qsizetype i = 0;
-        while (i < m_keys.size() || i < keys.size()) {
-            if (i < m_keys.size() && i < keys.size() && m_keys[i] == keys[i]) {
+        const QSet<int> wantedIds(ids.begin(), ids.end());
+        const QSet<int> shownIds(m_ids.begin(), m_ids.end());
+        size_t i = 0;
+        while (i < m_ids.size() || i < ids.size()) {
+            if (i < m_ids.size() && i < ids.size() && m_ids[i] == ids[i]) {
                 ++i;
-            } else if (i < m_keys.size() && !wantedKeys.contains(m_keys[i])) {
+            } else if (i < m_ids.size() && !wantedIds.contains(m_ids[i])) {
                 m_tabs->removeTab(int(i));
-                m_seen.remove(m_keys[i]);
-                m_keys.removeAt(i);
-                m_shown.erase(m_shown.begin() + i);
-            } else if (i < keys.size() && !shownKeys.contains(keys[i])) {
-                insert(i, wanted[size_t(i)]);
-                m_keys.insert(i, keys[i]);
-                m_shown.insert(m_shown.begin() + i, wanted[size_t(i)]);
+                m_ids.erase(m_ids.begin() + qsizetype(i));
+                m_shown.erase(m_shown.begin() + qsizetype(i));
+            } else if (i < ids.size() && !shownIds.contains(ids[i])) {
+                insert(qsizetype(i), m_computed[i].shown);
+                m_ids.insert(m_ids.begin() + qsizetype(i), ids[i]);
+                m_shown.insert(m_shown.begin() + qsizetype(i), m_computed[i].shown);
                 ++i;
             } else {
                 // Out of order after all: start again from scratch.
                 while (m_tabs->count() > 0)
                     m_tabs->removeTab(0);
-                m_keys.clear();
+                m_ids.clear();
                 m_shown.clear();
-                for (qsizetype k = 0; k < keys.size(); ++k) {
-                    insert(k, wanted[size_t(k)]);
-                    m_keys << keys[k];
-                    m_shown.push_back(wanted[size_t(k)]);
+                for (size_t k = 0; k < ids.size(); ++k) {
+                    insert(qsizetype(k), m_computed[k].shown);
+                    m_ids.push_back(ids[k]);
+                    m_shown.push_back(m_computed[k].shown);
                 }
                 break;
             }
         }
+        // The marks of tabs that went.
+        QSet<QString> numbers;
+        for (int k = 0; k < tabs.count(); ++k)
+            numbers.insert(tabs.at(k).number);
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            it = numbers.contains(it.key()) ? std::next(it) : m_seen.erase(it);
     }
     for (int i = 0; i < tabs.count(); ++i) {
-        const ShownTab& now = wanted[size_t(i)];
+        const ShownTab& now = m_computed[size_t(i)].shown;
         ShownTab& was = m_shown[size_t(i)];
+        if (was == now)
+            continue;
         if (was.text != now.text)
             m_tabs->setText(i, now.text);
         if (was.toolTip != now.toolTip)

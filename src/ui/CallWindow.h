@@ -102,8 +102,29 @@ private:
 
         bool operator==(const ShownTab&) const = default;
     };
-    QStringList m_keys;               // the tab bar's tabs, by number key
-    std::vector<ShownTab> m_shown;    // the same tabs
+    // What a tab of callTabs() was worked out from, and what it is to show.
+    struct TabSource {
+        int id = 0;
+        QString name;
+        QString number;
+        qsizetype lines = 0;
+        int callId = -1;
+        int state = 0;
+        bool connected = false;
+        bool incoming = false;
+        bool current = false;
+        qsizetype seen = -1;
+        bool dark = false;
+
+        bool operator==(const TabSource&) const = default;
+    };
+    struct Computed {
+        TabSource source;
+        ShownTab shown;
+    };
+    std::vector<Computed> m_computed; // per tab of callTabs()
+    std::vector<int> m_ids;           // the tab bar's tabs, by tab id
+    std::vector<ShownTab> m_shown;    // the same tabs, as shown
     QHash<QString, qsizetype> m_seen; // per tab: the history lines shown to the user
     QString m_shownKey;               // the current tab and its call, as last shown
     int m_shownCallId = -1;

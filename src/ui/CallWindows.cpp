@@ -191,6 +191,10 @@ void CallWindows::setCallInfo(const QString& text, const QString& sipCallId) {
     tellFailure(tallux::setCallInfo(text, sipCallId));
 }
 
+void CallWindows::setCallEnd(int seconds, const QString& text, const QString& sipCallId) {
+    tellFailure(tallux::setCallEnd(seconds, text, sipCallId));
+}
+
 void CallWindows::tellFailure(const QString& failure) {
     if (!failure.isEmpty())
         m_desktop.tellWithoutWaiting(QMessageBox::Warning, failure);

@@ -47,6 +47,7 @@ public:
                     const QString& sipCallId) override;
     void setCallDuration(int seconds, const QString& sipCallId) override;
     void setCallInfo(const QString& text, const QString& sipCallId) override;
+    void setCallEnd(int seconds, const QString& text, const QString& sipCallId) override;
     QString contactName(const QString& number) override;
 
 private:

@@ -130,6 +130,14 @@ TEST_F(CallLogWriterTest, DurationAndInfoFollowTheirCall) {
     EXPECT_EQ(stored[0]->info, QStringLiteral("Busy Here"));
     ASSERT_EQ(list.events.size(), 2u);
     EXPECT_EQ(list.events[1].second, *stored[0]);
+
+    // The end of a call: both in one update.
+    list.events.clear();
+    setCallEnd(*log, 7, QStringLiteral("Call Ended"), QStringLiteral("call-1"));
+    setCallEnd(*log, 7, QStringLiteral("x"), QStringLiteral("unknown"));
+    ASSERT_EQ(list.events.size(), 1u);
+    EXPECT_EQ(rows()[0]->duration, 7);
+    EXPECT_EQ(rows()[0]->info, QStringLiteral("Call Ended"));
 }
 
 TEST_F(CallLogWriterTest, ProcessWideCallsWaitForTheLog) {
