@@ -6,9 +6,14 @@ server when Xvfb is there, else on the offscreen platform) that answers
 calls at once. sipp calls it and, once answered, sends a stream of requests
 inside the call: REFERs to a different far target each time (refused with
 603, each a new line on the call's tab) and INFO digits (answered 200, each
-a line and a tone), 64 000 requests in all. Prints:
+a line and a tone), 64 000 requests in all. Past the call's limit of
+requests under way (the stack keeps each one answered over UDP 32 s),
+requests are refused with 503 and leave nothing behind. The flood runs once
+over TCP, where every request reaches the program (the stack lets each go
+once answered), then over UDP. Prints, for each:
 
-- how long the flood took and how many requests were answered;
+- how long the flood took, how many requests were answered and how many
+  of them refused;
 - the growth of the proportional set size from after a warm-up to the end
   and once the program has been quiet (target at most 5 MiB);
 - the window thread's delay in serving a posted event while the flood runs
@@ -113,7 +118,11 @@ SCENARIO = """<?xml version="1.0" encoding="UTF-8"?>
 
     ]]>
   </send>
+  <recv response="503" optional="true" next="info">
+    <action><log message="refused"/></action>
+  </recv>
   <recv response="603"/>
+  <label id="info"/>
   <send retrans="500">
     <![CDATA[
       INFO [next_url] SIP/2.0
@@ -132,7 +141,11 @@ SCENARIO = """<?xml version="1.0" encoding="UTF-8"?>
 
     ]]>
   </send>
+  <recv response="503" optional="true" next="counted">
+    <action><log message="refused"/></action>
+  </recv>
   <recv response="200"/>
+  <label id="counted"/>
   <nop>
     <action>
       <add assign_to="sent" value="1"/>
@@ -211,6 +224,69 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))] if ordered else 0.0
 
 
+def flood(folder, owner, probe, transport, args):
+    """One call flooded over `transport`; the figures as rows."""
+    scenario = os.path.join(folder, "flood.xml")
+    with open(scenario, "w") as f:
+        f.write(SCENARIO.replace("{rounds}", str(args.requests // 2 + WARMUP_ROUNDS))
+                .replace("{warmup}", str(WARMUP_ROUNDS)).replace("{pause}", str(PAUSE_MS)))
+    log = os.path.join(folder, f"refused-{transport}.log")
+    # Over UDP the program listens on its source port, over TCP on 5060.
+    target = f"127.0.0.1:{args.port}" if transport == "udp" else "127.0.0.1:5060"
+    command = [SIPP, target, "-sf", scenario, "-i", "127.0.0.1", "-p", str(args.sipp_port),
+               "-t", "u1" if transport == "udp" else "t1", "-m", "1", "-nostdin",
+               "-timeout", "600s", "-timeout_error", "-trace_logs", "-log_file", log]
+    peer = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    # The warm-up takes a second or two; memory is read in the pause after it.
+    time.sleep(4.0)
+    before = pss_kib(owner.pid)
+    started = time.time() + (PAUSE_MS / 1000.0 - 4.0)
+    _, err = peer.communicate(timeout=900)
+    stopped = time.time()
+    after = pss_kib(owner.pid)
+    ok = peer.returncode == 0
+    # How long the window thread stays busy once the peer is quiet.
+    settle = None
+    deadline = stopped + 120
+    while time.time() < deadline:
+        recent = probe.between(time.time() - 0.5, time.time())
+        if len(recent) >= 5 and max(recent) < 20:
+            settle = time.time() - 0.5 - stopped
+            break
+        time.sleep(0.1)
+    during = probe.between(started, stopped)
+    later = probe.between(stopped, time.time())
+    # The stack keeps each request answered over UDP 32 s (the answer is sent
+    # again should the request come again); then it goes, and 40 s after the
+    # last event the program gives the memory back.
+    time.sleep(max(0.0, stopped + TRANSACTION_LINGER_S - time.time()))
+    settled = pss_kib(owner.pid)
+    try:
+        with open(log) as lines:
+            refused = sum(1 for line in lines if "refused" in line)
+    except OSError:
+        refused = 0
+    figures = [
+        ("  every request answered and the call ended", "yes" if ok else "NO", "yes"),
+        ("  refused with 503 (the call's limit of requests under way)", str(refused), ""),
+        ("  flood lasted", f"{stopped - started:.1f} s", ""),
+        ("  PSS growth at the end of the flood", f"{(after - before) / 1024:+.2f} MiB",
+         "<= 5 MiB"),
+        (f"  PSS growth {TRANSACTION_LINGER_S} s later (the program quiet)",
+         f"{(settled - before) / 1024:+.2f} MiB", "<= 5 MiB"),
+        ("  window thread delay during the flood, median",
+         f"{statistics.median(during) if during else 0:.1f} ms", ""),
+        ("    p99", f"{percentile(during, 0.99):.1f} ms", ""),
+        ("    max", f"{max(during) if during else 0:.1f} ms", "<= 100 ms"),
+        ("  window thread delay after the flood, max", f"{max(later) if later else 0:.1f} ms",
+         "<= 100 ms"),
+        ("  window thread busy after the peer stopped",
+         f"{max(settle, 0.0):.1f} s" if settle is not None else "over 120 s", ""),
+    ]
+    return ok, err, figures
+
+
 def write_settings(folder, port):
     lines = ["[Global]", "[Settings]", "accountId=0", f"sourcePort={port}", "autoAnswer=all",
              "autoAnswerCalls=all", "localDTMF=0", "updatesInterval=never"]
@@ -257,6 +333,7 @@ def main():
     owner = subprocess.Popen(wrapper + [exe], cwd=folder, env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
     probe = None
+    results = []
     try:
         if not wait_for(lambda: any(n.endswith(".sock") for n in os.listdir(folder)),
                         time.time() + 20) or not wait_for(lambda: udp_port_bound(args.port),
@@ -267,39 +344,11 @@ def main():
         socket_path = os.path.join(folder, next(n for n in os.listdir(folder)
                                                 if n.endswith(".sock")))
         probe = Probe(socket_path)
-        scenario = os.path.join(folder, "flood.xml")
-        with open(scenario, "w") as f:
-            f.write(SCENARIO.replace("{rounds}", str(args.requests // 2 + WARMUP_ROUNDS))
-                    .replace("{warmup}", str(WARMUP_ROUNDS)).replace("{pause}", str(PAUSE_MS)))
-        command = [SIPP, f"127.0.0.1:{args.port}", "-sf", scenario, "-i", "127.0.0.1",
-                   "-p", str(args.sipp_port), "-m", "1", "-nostdin", "-timeout", "600s",
-                   "-timeout_error", "-trace_stat", "-stf", os.path.join(folder, "stat.csv")]
-        flood = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE)
-        # The warm-up takes a second or two; memory is read in the pause after it.
-        time.sleep(4.0)
-        before = pss_kib(owner.pid)
-        started = time.time() + (PAUSE_MS / 1000.0 - 4.0)
-        _, err = flood.communicate(timeout=900)
-        stopped = time.time()
-        after = pss_kib(owner.pid)
-        ok = flood.returncode == 0
-        # How long the window thread stays busy once the peer is quiet.
-        settle = None
-        deadline = stopped + 120
-        while time.time() < deadline:
-            recent = probe.between(time.time() - 0.5, time.time())
-            if len(recent) >= 5 and max(recent) < 20:
-                settle = time.time() - 0.5 - stopped
+        for transport in ("tcp", "udp"):
+            ok, err, figures = flood(folder, owner, probe, transport, args)
+            results.append((transport, ok, err, figures))
+            if not ok:
                 break
-            time.sleep(0.1)
-        during = probe.between(started, stopped)
-        later = probe.between(stopped, time.time())
-        # The stack keeps each answered request's transaction for 32 s (the
-        # answer is sent again should the request come again); then it goes,
-        # and 40 s after the last event the program gives the memory back.
-        time.sleep(max(0.0, stopped + TRANSACTION_LINGER_S - time.time()))
-        settled = pss_kib(owner.pid)
     finally:
         if probe:
             probe.stop()
@@ -313,30 +362,19 @@ def main():
         if xvfb:
             xvfb.terminate()
             xvfb.wait(timeout=10)
-    rows = [
-        ("program", platform, ""),
-        ("requests inside the call (after a warm-up)",
-         f"{args.requests} (+{2 * WARMUP_ROUNDS})", ""),
-        ("every request answered and the call ended", "yes" if ok else "NO", "yes"),
-        ("flood lasted", f"{stopped - started:.1f} s", ""),
-        ("PSS growth at the end of the flood", f"{(after - before) / 1024:+.2f} MiB", ""),
-        (f"PSS growth {TRANSACTION_LINGER_S} s later (the program quiet)",
-         f"{(settled - before) / 1024:+.2f} MiB", "<= 5 MiB"),
-        ("window thread delay during the flood, median",
-         f"{statistics.median(during) if during else 0:.1f} ms", ""),
-        ("  p99", f"{percentile(during, 0.99):.1f} ms", ""),
-        ("  max", f"{max(during) if during else 0:.1f} ms", "<= 100 ms"),
-        ("window thread delay after the flood, max", f"{max(later) if later else 0:.1f} ms",
-         "<= 100 ms"),
-        ("window thread busy after the peer stopped",
-         f"{max(settle, 0.0):.1f} s" if settle is not None else "over 120 s", ""),
-    ]
+    rows = [("program", platform, ""),
+            ("requests inside a call (after a warm-up), each run",
+             f"{args.requests} (+{2 * WARMUP_ROUNDS})", "")]
+    for transport, ok, _, figures in results:
+        rows += [(f"over {transport.upper()}", "", "")] + figures
+    ok = bool(results) and all(result[1] for result in results)
     width = max(len(r[0]) for r in rows)
     print(f"{'figure':<{width}}  {'measured':>34}  target")
     for name, value, target in rows:
         print(f"{name:<{width}}  {value:>34}  {target}")
-    if not ok:
-        print("sipp said: " + err.decode(errors="replace").strip()[-500:])
+    for transport, passed, err, _ in results:
+        if not passed:
+            print(f"sipp said over {transport}: " + err.decode(errors="replace").strip()[-500:])
     shutil.rmtree(folder, ignore_errors=True)
     return 0 if ok else 1
 

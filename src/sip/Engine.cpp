@@ -13,6 +13,7 @@
 #include "sip/AnonymousFrom.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
+#include "sip/CallRequestLimit.h"
 #include "sip/CallState.h"
 #include "sip/CallStatusLine.h"
 #include "sip/CallTabs.h"
@@ -170,7 +171,6 @@ EventThread g_events;
 // How long the calls may take to end before the stack stops.
 constexpr int kCallEndWaitMs = 1000;
 
-
 // Calls end as a user ending them would end them (BYE, CANCEL, a refusal),
 // with the engine still running, and their reports are handled, so the call
 // log has every call and its end. A peer that does not answer in time has
@@ -286,6 +286,7 @@ bool startEngine() {
     // The desktop's sound server where one answers, else the stack's ALSA devices.
     const bool soundServer = installSoundServerDevices();
     installFallbackResponder();
+    installCallRequestLimit();
     installAnonymousFrom();
     g_events.start();
     setStackWake(&wakeEngine);

@@ -1,7 +1,7 @@
 #pragma once
 // SIP engine control, on pjsua:
 //   Engine, EngineConfig, Transports, Codecs, EngineLog, FallbackResponder,
-//   AnonymousFrom  starting and stopping the stack and what it runs with
+//   CallRequestLimit, AnonymousFrom  starting and stopping the stack and what it runs with
 //   EngineState    whether the stack runs (any thread reads `engineStarted`),
 //                  its transports and accounts
 //   Accounts, Network  the active and the local account, registration, the

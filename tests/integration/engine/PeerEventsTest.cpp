@@ -1,13 +1,15 @@
 // SIP events besides call states against sipp: DTMF by INFO answered and
 // shown, an UPDATE's new identity kept, a REFER to a party already on a call
 // with us refused, the voicemail box's message summaries setting and
-// clearing the mark, a redirection followed, a flood of digits survived.
+// clearing the mark, a redirection followed, a flood of digits survived,
+// requests beyond a call's limit refused.
 #include "CallFixture.h"
 #include "support/DtmfEventsPcap.h"
 
 #include "app/Translate.h"
 #include "sip/CallData.h"
 #include "sip/CallOperations.h"
+#include "sip/CallRequestLimit.h"
 #include "sip/CallTabs.h"
 
 using namespace tallux;
@@ -61,6 +63,7 @@ TEST_F(CallTest, AFloodOfDigitsIsAnsweredAndTheCallGoesOn) {
         {{QStringLiteral("pcap"), pcap}, {QStringLiteral("infos"), QStringLiteral("200")}});
     // 200 INFOs answered 200, then the BYE of a call still up answered 200.
     EXPECT_TRUE(finished(peer, 30000)) << peer.output().toStdString();
+    EXPECT_FALSE(peer.messages().contains(QStringLiteral("SIP/2.0 503")));
     QStringList history;
     for (int i = 0; i < callTabs().count(); ++i)
         history += callTabs().at(i).history;
@@ -72,6 +75,34 @@ TEST_F(CallTest, AFloodOfDigitsIsAnsweredAndTheCallGoesOn) {
     QFile stackLog(store.logFilePath);
     ASSERT_TRUE(stackLog.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stackLog.readAll().contains("DTMF tone queue full"));
+}
+
+// The stack keeps each answered request 32 s: a peer sending requests faster
+// than that would hold memory without end. Past the call's limit of requests
+// under way they are refused without a transaction; the BYE still ends it.
+TEST_F(CallTest, RequestsBeyondTheCallsLimitAreRefusedAndByeStillEndsIt) {
+    settingsStore().autoAnswer = QStringLiteral("all");
+    settingsStore().enableLog = true;
+    const QString pcap = folder.filePath(QStringLiteral("events.pcap"));
+    ASSERT_TRUE(writeDtmfEventsPcap(pcap, 1, 20));
+    ASSERT_TRUE(startEngine());
+    const int infos = 400;
+    SippPeer peer(
+        QStringLiteral("caller_dtmf_flood.xml"), 15080, callerArgs(),
+        {{QStringLiteral("pcap"), pcap}, {QStringLiteral("infos"), QString::number(infos)}});
+    EXPECT_TRUE(finished(peer, 30000)) << peer.output().toStdString();
+    const QString messages = peer.messages();
+    const qsizetype refused = messages.count(QStringLiteral("SIP/2.0 503 Service Unavailable"));
+    // The INVITE's and the BYE's 200s besides those of the INFOs.
+    const qsizetype answered = messages.count(QStringLiteral("SIP/2.0 200 OK")) - 2;
+    EXPECT_EQ(answered + refused, infos);
+    EXPECT_GE(answered, kMaxCallTransactions - 4);
+    EXPECT_LE(answered, kMaxCallTransactions);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Retry-After: 1")));
+    stopEngine();
+    QFile stackLog(settingsStore().logFilePath);
+    ASSERT_TRUE(stackLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stackLog.readAll().contains("Requests inside a call refused"));
 }
 
 TEST_F(CallTest, MessageSummariesSetAndClearTheMark) {
