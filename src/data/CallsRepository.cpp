@@ -1,6 +1,7 @@
 #include "data/CallsRepository.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace tallux {
@@ -39,7 +40,33 @@ void bindFields(SQLite::Statement& statement, const CallLogEntry& entry) {
     statement.bind(7, utf8(entry.info));
 }
 
+// Leaves a kept statement reset however its use ends: a statement left
+// stepping would hold the database's read snapshot.
+struct ResetOnExit {
+    SQLite::Statement& statement;
+    ~ResetOnExit() {
+        try {
+            statement.reset();
+        } catch (const SQLite::Exception&) {
+            // The step's own error was thrown already.
+        }
+    }
+};
+
 } // namespace
+
+CallsRepository::CallsRepository(SQLite::Database& database) : m_database(database) {}
+
+CallsRepository::~CallsRepository() = default;
+
+SQLite::Statement& CallsRepository::prepared(std::unique_ptr<SQLite::Statement>& kept,
+                                             const char* sql) {
+    if (!kept)
+        kept = std::make_unique<SQLite::Statement>(m_database, sql);
+    else
+        kept->clearBindings();
+    return *kept;
+}
 
 void CallsRepository::beginTransaction() {
     m_database.exec("BEGIN TRANSACTION;");
@@ -54,18 +81,20 @@ void CallsRepository::rollback() {
 }
 
 int CallsRepository::insert(const CallLogEntry& entry) {
-    SQLite::Statement statement(m_database,
-                                "INSERT INTO call_log (callId, number, name, type, time, duration, "
-                                "info) VALUES (?, ?, ?, ?, ?, ?, ?);");
+    SQLite::Statement& statement =
+        prepared(m_insert, "INSERT INTO call_log (callId, number, name, type, time, duration, "
+                           "info) VALUES (?, ?, ?, ?, ?, ?, ?);");
+    ResetOnExit reset{statement};
     bindFields(statement, entry);
     statement.exec();
     return int(m_database.getLastInsertRowid());
 }
 
 void CallsRepository::update(const CallLogEntry& entry) {
-    SQLite::Statement statement(m_database,
-                                "UPDATE call_log SET callId=?, number=?, name=?, type=?, time=?, "
-                                "duration=?, info=? WHERE id=?;");
+    SQLite::Statement& statement =
+        prepared(m_update, "UPDATE call_log SET callId=?, number=?, name=?, type=?, time=?, "
+                           "duration=?, info=? WHERE id=?;");
+    ResetOnExit reset{statement};
     bindFields(statement, entry);
     statement.bind(8, entry.id);
     statement.exec();
@@ -100,7 +129,9 @@ std::unique_ptr<CallLogEntry> CallsRepository::findById(int id) {
 }
 
 std::unique_ptr<CallLogEntry> CallsRepository::findByCallId(const QString& callId) {
-    SQLite::Statement statement(m_database, "SELECT * FROM call_log WHERE callId=?;");
+    SQLite::Statement& statement =
+        prepared(m_findByCallId, "SELECT * FROM call_log WHERE callId=?;");
+    ResetOnExit reset{statement};
     statement.bind(1, utf8(callId));
     return statement.executeStep() ? entryFromRow(statement) : nullptr;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The call log repository over a connection it does not own; the connection
-// must outlive it. Window thread only.
+// must outlive it. The statements every call runs (insert, update, the look-up
+// by Call-ID) are prepared once and kept. Window thread only.
 #include "data/ICallsRepository.h"
+
+#include <memory>
 
 namespace SQLite {
 class Database;
-}
+class Statement;
+} // namespace SQLite
 
 namespace tallux {
 
 class CallsRepository : public ICallsRepository {
 public:
-    explicit CallsRepository(SQLite::Database& database) : m_database(database) {}
+    explicit CallsRepository(SQLite::Database& database);
+    ~CallsRepository() override;
 
     void beginTransaction() override;
     void commit() override;
@@ -26,7 +31,13 @@ public:
     std::vector<std::unique_ptr<CallLogEntry>> findAll(int limit = 0) override;
 
 private:
+    // `kept`, prepared from `sql` on first use, reset and without bindings.
+    SQLite::Statement& prepared(std::unique_ptr<SQLite::Statement>& kept, const char* sql);
+
     SQLite::Database& m_database;
+    std::unique_ptr<SQLite::Statement> m_insert;
+    std::unique_ptr<SQLite::Statement> m_update;
+    std::unique_ptr<SQLite::Statement> m_findByCallId;
 };
 
 } // namespace tallux

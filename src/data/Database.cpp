@@ -13,6 +13,14 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString& path) {
     auto database = std::make_unique<SQLite::Database>(
         path.toUtf8().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database->exec("PRAGMA busy_timeout=5000;");
+    // A write-ahead log, synced at its checkpoints: a change is one append,
+    // where the rollback journal takes a file made, synced twice and deleted
+    // each time (every call writes the call log twice, on the window thread).
+    // A crash of the program loses nothing; a power cut may lose the last
+    // changes, never the file. Where the file system cannot share the log's
+    // index, the journal stays.
+    database->exec("PRAGMA journal_mode=WAL;");
+    database->exec("PRAGMA synchronous=NORMAL;");
     return database;
 }
 

@@ -108,10 +108,12 @@ CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
 }
 
 void CallWindow::buildControls() {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kRefreshDelayMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &CallWindow::refresh);
     m_tabs = new CallTabBar(this);
     m_tabs->setObjectName(QStringLiteral("callTabs"));
     m_tabs->setAccessibleName(translate(QStringLiteral("Calls")));
-    m_tabs->setTabsClosable(true);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setElideMode(Qt::ElideNone); // titles come short (shortTitle)
@@ -173,24 +175,32 @@ void CallWindow::buildControls() {
 // --- the tabs ---
 
 void CallWindow::refresh() {
-    m_refreshPending = false;
+    m_refreshTimer.stop();
     syncTabs();
     refreshCurrentTab();
 }
 
 void CallWindow::scheduleRefresh() {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    // Events come in bursts (a flood of requests, calls at a high rate): the
-    // window follows them once per pass of the event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_refreshPending)
-                refresh();
-        },
-        Qt::QueuedConnection);
+    // Events come in bursts: a call's INVITE, its answer, the ACK and the
+    // media within a few milliseconds, a flood of requests, calls at a high
+    // rate. The window follows a burst once, when it is over, and at most
+    // once per kRefreshDelayMs however long the burst.
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+CallWindow::TabSource CallWindow::TabSource::of(const CallTab& tab, bool current, qsizetype seen,
+                                                bool dark) {
+    return {tab.id,     tab.name,  tab.number,    tab.lineCount(),
+            tab.callId, tab.state, tab.connected, tab.incoming,
+            current,    seen,      dark};
+}
+
+bool CallWindow::TabSource::matches(const CallTab& tab, bool isCurrent, qsizetype seenLines,
+                                    bool isDark) const {
+    return id == tab.id && lines == tab.lineCount() && callId == tab.callId && state == tab.state &&
+           connected == tab.connected && incoming == tab.incoming && current == isCurrent &&
+           seen == seenLines && dark == isDark && name == tab.name && number == tab.number;
 }
 
 void CallWindow::syncTabs() {
@@ -198,34 +208,35 @@ void CallWindow::syncTabs() {
     m_syncing = true;
     const int current = tabs.currentIndex();
     if (current >= 0)
-        m_seen[tabs.at(current).number] = tabs.at(current).lineCount();
+        m_seen[tabs.at(current).id] = tabs.at(current).lineCount();
     // What each tab is to show, worked out again only for a tab that changed
-    // or holds a call. The tab bar lays out every tab again (each one's close
-    // button too) for each tab added, removed or changed: only what differs
-    // is touched, and a new tab comes with its text and icon.
+    // or holds a call: with a thousand tabs of earlier calls open, the rest
+    // costs a comparison each. The tab bar lays out every tab again for each
+    // tab added, removed or changed: only what differs is touched, and a new
+    // tab comes with its text and icon.
     std::vector<int> ids;
     ids.reserve(size_t(tabs.count()));
+    std::vector<int> changed;
     m_computed.resize(size_t(tabs.count()));
     for (int i = 0; i < tabs.count(); ++i) {
         const CallTab& tab = tabs.at(i);
-        TabSource source{
-            tab.id,    tab.name,      tab.number,   tab.lineCount(), tab.callId,
-            tab.state, tab.connected, tab.incoming, i == current,    m_seen.value(tab.number, -1),
-            m_dark};
+        const auto seen = m_seen.constFind(tab.id);
+        const qsizetype seenLines = seen == m_seen.cend() ? -1 : *seen;
         Computed& computed = m_computed[size_t(i)];
-        if (tab.callId >= 0 || !(computed.source == source)) {
-            const std::optional<CallView> call =
-                tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
-            ShownTab shown;
-            shown.text = literal(shortTitle(tabTitle(tab)));
-            shown.toolTip = tab.number;
-            shown.unread = i != current && tab.lineCount() > m_seen.value(tab.number);
-            shown.icon = tabIcon(tab, call, shown.unread);
-            shown.dark = m_dark;
-            shown.valid = true;
-            computed = Computed{std::move(source), std::move(shown)};
-        }
         ids.push_back(tab.id);
+        if (tab.callId < 0 && computed.source.matches(tab, i == current, seenLines, m_dark))
+            continue;
+        const std::optional<CallView> call =
+            tab.callId >= 0 ? callView(tab.callId) : std::optional<CallView>();
+        ShownTab shown;
+        shown.text = literal(shortTitle(tabTitle(tab)));
+        shown.toolTip = tab.number;
+        shown.unread = i != current && tab.lineCount() > std::max<qsizetype>(seenLines, 0);
+        shown.icon = tabIcon(tab, call, shown.unread);
+        shown.dark = m_dark;
+        shown.valid = true;
+        computed = Computed{TabSource::of(tab, i == current, seenLines, m_dark), std::move(shown)};
+        changed.push_back(i);
     }
     const auto insert = [&](qsizetype at, const ShownTab& shown) {
         m_tabs->insertTab(int(at), programIcon(iconNumber(shown.icon)), shown.text);
@@ -266,13 +277,10 @@ void CallWindow::syncTabs() {
             }
         }
         // The marks of tabs that went.
-        QSet<QString> numbers;
-        for (int k = 0; k < tabs.count(); ++k)
-            numbers.insert(tabs.at(k).number);
         for (auto it = m_seen.begin(); it != m_seen.end();)
-            it = numbers.contains(it.key()) ? std::next(it) : m_seen.erase(it);
+            it = wantedIds.contains(it.key()) ? std::next(it) : m_seen.erase(it);
     }
-    for (int i = 0; i < tabs.count(); ++i) {
+    for (int i : changed) {
         const ShownTab& now = m_computed[size_t(i)].shown;
         ShownTab& was = m_shown[size_t(i)];
         if (was == now)
@@ -518,7 +526,10 @@ void CallWindow::showWindow(bool foreground) {
     m_hiddenWithMain = false;
     if (foreground) {
         raise();
-        activateWindow();
+        // Each state of a call asks again; asking the window system to
+        // activate a window that already is costs a round trip.
+        if (!isActiveWindow())
+            activateWindow();
     }
 }
 

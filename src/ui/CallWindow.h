@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -21,6 +22,7 @@ class QPushButton;
 namespace tallux {
 
 class CallHistoryView;
+struct CallTab;
 struct Desktop;
 
 class CallWindow : public QWidget {
@@ -31,9 +33,10 @@ public:
     // The tabs (titles, icons, the current one), the buttons and the
     // history follow callTabs().
     void refresh();
-    // The same, once the events waiting now are handled: a burst of call
-    // events refreshes the window once.
+    // The same, kRefreshDelayMs after the first call of a burst: a burst of
+    // call events refreshes the window once.
     void scheduleRefresh();
+    static constexpr int kRefreshDelayMs = 10;
     // Shows the window at its place; `foreground` brings it forward and
     // activates it. A call that only rings, or ended, shows it (behind the
     // others) only while the main window is on screen.
@@ -116,7 +119,9 @@ private:
         qsizetype seen = -1;
         bool dark = false;
 
-        bool operator==(const TabSource&) const = default;
+        static TabSource of(const CallTab& tab, bool current, qsizetype seen, bool dark);
+        // The same as `of` would give, without copying.
+        bool matches(const CallTab& tab, bool current, qsizetype seen, bool dark) const;
     };
     struct Computed {
         TabSource source;
@@ -125,11 +130,11 @@ private:
     std::vector<Computed> m_computed; // per tab of callTabs()
     std::vector<int> m_ids;           // the tab bar's tabs, by tab id
     std::vector<ShownTab> m_shown;    // the same tabs, as shown
-    QHash<QString, qsizetype> m_seen; // per tab: the history lines shown to the user
+    QHash<int, qsizetype> m_seen;     // per tab id: the history lines shown to the user
     QString m_shownKey;               // the current tab and its call, as last shown
     int m_shownCallId = -1;
     bool m_syncing = false;
-    bool m_refreshPending = false;
+    QTimer m_refreshTimer; // scheduleRefresh's
     bool m_dark = false;
     bool m_placed = false;
     bool m_hiddenWithMain = false;

@@ -4,6 +4,7 @@
 #include "app/CrashReports.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "platform/CrashHandler.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,6 +96,7 @@ protected:
     void* frames[1] = {reinterpret_cast<void*>(&civilTime)};
 
     void SetUp() override {
+        noteLoadedModules(); // as the program does at its start
         store.localDataDir = folder.path() + u'/';
         store.exePath = folder.filePath(QStringLiteral("tallux"));
         store.logFilePath = folder.filePath(QStringLiteral("tallux_log.txt"));

@@ -111,6 +111,11 @@ TEST_F(TlsTest, ServerSignedByAnAuthorityNotTrustedNeverSeesARequest) {
     processFor(1000);
     EXPECT_FALSE(online());
     EXPECT_TRUE(received().isEmpty()) << received().join(u',').toStdString();
+    // The stop still ends in time after the failed handshake.
+    QElapsedTimer clock;
+    clock.start();
+    stopEngine();
+    EXPECT_LT(clock.elapsed(), 2500);
 }
 
 // Each start of the engine opens a new TLS connection to the server: none of

@@ -225,7 +225,7 @@ TEST_F(CallWindowCalls, CloseAllKeepsTheCallAndClosingTheWindowEndsIt) {
     dial(QStringLiteral("sip:200@127.0.0.1:%1").arg(kCalleePort));
     ASSERT_TRUE(processUntil([] { return callIs(callOfTab(1), PJSIP_INV_STATE_CONFIRMED); }));
     ASSERT_TRUE(processUntil([] { return callWindow()->isVisible(); }));
-    ASSERT_EQ(tabTexts().size(), 2);
+    ASSERT_TRUE(processUntil([] { return tabTexts().size() == 2; }));
 
     click(callWindow(), "closeAll");
     EXPECT_EQ(tabTexts().size(), 1) << "the tab with the call stays";

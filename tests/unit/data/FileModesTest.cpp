@@ -39,17 +39,14 @@ TEST(FileModes, DataFilesAreOpenToTheirOwnerOnly) {
         bob.number = QStringLiteral("200");
         ASSERT_TRUE(contacts.addContact(bob, true, false)) << c.name;
         auto log = CallLog::open(dataDir, settings);
-        // The journal exists while a transaction holds changes.
-        log->repository().beginTransaction();
+        // The write-ahead log and its index exist while the database is open.
         log->repository().insert({0, QStringLiteral("c1"), QStringLiteral("200"),
                                   QStringLiteral("Bob"), CallType::Incoming, 1700000000, 0,
                                   QString()});
-        const int journalMode = fileMode(dir.filePath(QStringLiteral("call_log.db-journal")));
-        log->repository().commit();
 
-        for (const char* name : {"Contacts.xml", "call_log.db", "contacts.db"})
+        for (const char* name :
+             {"Contacts.xml", "call_log.db", "contacts.db", "call_log.db-wal", "call_log.db-shm"})
             EXPECT_EQ(fileMode(dir.filePath(QString::fromLatin1(name))), 0600)
                 << c.name << ": " << name;
-        EXPECT_EQ(journalMode, 0600) << c.name;
     }
 }

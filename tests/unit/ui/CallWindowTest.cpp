@@ -127,13 +127,14 @@ TEST_F(CallWindowTest, TabBarFollowsTabsThatGoComeAndChange) {
     window->refresh();
     EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("C")));
 
-    // Refreshes asked for in a burst come as one, after the events waiting.
+    // Refreshes asked for in a burst come as one, once it is over.
     CallTabs::addStatusLine(callTabs().at(0), QStringLiteral("Connected"));
     addTab(QStringLiteral("e"), -1);
     window->scheduleRefresh();
     window->scheduleRefresh();
-    EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("C")));
     QCoreApplication::processEvents();
+    EXPECT_EQ(tabTexts(), QStringList(QStringLiteral("C")));
+    QTest::qWait(CallWindow::kRefreshDelayMs + 40);
     EXPECT_EQ(tabTexts(), (QStringList{QStringLiteral("C"), QStringLiteral("E")}));
     EXPECT_EQ(window->history()->document()->toPlainText().count(u'\n'), 0);
 }
@@ -154,14 +155,27 @@ TEST_F(CallWindowTest, ManyTabsScrollAndCloseWithTheirButtons) {
     EXPECT_EQ(bar->tabText(99), QStringLiteral("CALLER-99"));
     EXPECT_TRUE(bar->rect().intersects(bar->tabRect(99))) << "the current tab is in view";
     EXPECT_FALSE(bar->rect().intersects(bar->tabRect(0))) << "the first has scrolled away";
-    QWidget* close = bar->tabButton(99, QTabBar::RightSide);
-    ASSERT_NE(close, nullptr);
-    EXPECT_TRUE(bar->tabRect(99).contains(close->geometry().center()))
-        << "the button sits on its tab";
-    QTest::mouseClick(close, Qt::LeftButton);
+    // The buttons are drawn on the bar: a hundred tabs, no hundred widgets.
+    EXPECT_LT(bar->findChildren<QWidget*>().size(), 5);
+    const QRect close = bar->closeButtonRect(99);
+    EXPECT_TRUE(bar->tabRect(99).contains(close)) << "the button sits on its tab";
+    EXPECT_EQ(bar->tabAt(close.center()), 99);
+    // Pressed and let go elsewhere: nothing closes.
+    QTest::mousePress(bar, Qt::LeftButton, {}, close.center());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->tabRect(99).topLeft() + QPoint(2, 2));
+    EXPECT_EQ(callTabs().count(), 100);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, close.center());
     EXPECT_EQ(callTabs().count(), 99);
     EXPECT_EQ(bar->count(), 99);
     EXPECT_EQ(callTabs().find(QStringLiteral("caller-99")), nullptr);
+    // The first tab is current now: the second's button closes the second.
+    ASSERT_EQ(bar->currentIndex(), 0);
+    const QRect second = bar->closeButtonRect(1);
+    ASSERT_TRUE(bar->rect().contains(second.center()));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(callTabs().count(), 98);
+    EXPECT_EQ(callTabs().find(QStringLiteral("caller-1")), nullptr);
+    EXPECT_NE(callTabs().find(QStringLiteral("caller-0")), nullptr);
     // A long name is cut on its tab, and shown whole as the window's title.
     callTabs().at(0).name = QString(80, u'n');
     callTabs().select(0);
