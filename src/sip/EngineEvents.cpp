@@ -1,5 +1,6 @@
 #include "sip/EngineEvents.h"
 
+#include "platform/FreeMemory.h"
 #include "sip/Accounts.h"
 #include "sip/Buddies.h"
 #include "sip/CallEvents.h"
@@ -16,7 +17,6 @@
 #include "sip/Network.h"
 #include "sip/PeerEvents.h"
 #include "sip/StackSettings.h"
-#include "platform/FreeMemory.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
