@@ -5,9 +5,9 @@
 // until the window has been laid out and painted.
 #include "app/SettingsStore.h"
 #include "sip/CallTabs.h"
-#include "ui/CallWindow.h"
-#include "ui/Desktop.h"
-#include "ui/MainWindow.h"
+#include "ui/calls/CallWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Desktop.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -7,8 +7,8 @@
 #include "data/CallLog.h"
 #include "data/ContactsStore.h"
 #include "data/DirectoryAnswer.h"
-#include "ui/CallLogPage.h"
-#include "ui/ContactsPage.h"
+#include "ui/pages/CallLogPage.h"
+#include "ui/pages/ContactsPage.h"
 
 #include <QApplication>
 #include <QLineEdit>

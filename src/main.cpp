@@ -4,7 +4,7 @@
 #include "app/Events.h"
 #include "app/SettingsStore.h"
 #include "sip/EngineState.h"
-#include "ui/ProgramShell.h"
+#include "ui/shell/ProgramShell.h"
 
 #include <QApplication>
 

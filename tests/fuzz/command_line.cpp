@@ -4,9 +4,9 @@
 // ready the account is to dial; then one command line per line.
 #include "FuzzInput.h"
 #include "app/SettingsStore.h"
-#include "ui/CommandProcessor.h"
-#include "ui/CommandTarget.h"
-#include "ui/DialPadLevels.h"
+#include "ui/dialpad/DialPadLevels.h"
+#include "ui/shell/CommandProcessor.h"
+#include "ui/shell/CommandTarget.h"
 
 #include <QStringList>
 

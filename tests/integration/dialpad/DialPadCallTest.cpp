@@ -13,11 +13,11 @@
 #include "devices/SoundDevice.h"
 #include "sip/CallOperations.h"
 #include "sip/CallUi.h"
-#include "ui/CallWindows.h"
-#include "ui/Desktop.h"
-#include "ui/DialPad.h"
-#include "ui/LevelSlider.h"
-#include "ui/MainWindow.h"
+#include "ui/dialpad/DialPad.h"
+#include "ui/dialpad/LevelSlider.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/CallWindows.h"
+#include "ui/shell/Desktop.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -16,12 +16,12 @@
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineUi.h"
-#include "ui/CallLogPage.h"
-#include "ui/ContactsPage.h"
-#include "ui/Desktop.h"
-#include "ui/EngineWindows.h"
-#include "ui/MainWindow.h"
-#include "ui/PresenceLink.h"
+#include "ui/main/MainWindow.h"
+#include "ui/pages/CallLogPage.h"
+#include "ui/pages/ContactsPage.h"
+#include "ui/pages/PresenceLink.h"
+#include "ui/shell/Desktop.h"
+#include "ui/shell/EngineWindows.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -5,11 +5,11 @@
 // and its Save restarts the stack (a call in progress ends with its BYE).
 #include "WindowsFixture.h"
 
-#include "ui/AccountDialog.h"
-#include "ui/MainMenu.h"
-#include "ui/MainWindow.h"
-#include "ui/PasswordField.h"
-#include "ui/SettingsDialog.h"
+#include "ui/dialogs/AccountDialog.h"
+#include "ui/dialogs/PasswordField.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/main/MainMenu.h"
+#include "ui/main/MainWindow.h"
 
 #include <QLineEdit>
 

@@ -13,11 +13,11 @@
 #include "app/ShortcutLine.h"
 #include "sip/Buddies.h"
 #include "sip/CallData.h"
-#include "ui/DialPad.h"
-#include "ui/MainMenu.h"
-#include "ui/MainWindow.h"
-#include "ui/ShortcutPanel.h"
-#include "ui/ShortcutsDialog.h"
+#include "ui/dialpad/DialPad.h"
+#include "ui/main/MainMenu.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shortcuts/ShortcutPanel.h"
+#include "ui/shortcuts/ShortcutsDialog.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -15,11 +15,11 @@
 #include "sip/CallOperations.h"
 #include "sip/CallTabs.h"
 #include "sip/EngineState.h"
-#include "ui/CallHistoryView.h"
-#include "ui/CallWindow.h"
-#include "ui/IncomingCallWindow.h"
-#include "ui/ProgramShell.h"
-#include "ui/TransferDialog.h"
+#include "ui/calls/CallHistoryView.h"
+#include "ui/calls/CallWindow.h"
+#include "ui/calls/IncomingCallWindow.h"
+#include "ui/calls/TransferDialog.h"
+#include "ui/shell/ProgramShell.h"
 
 #include <QApplication>
 #include <QComboBox>

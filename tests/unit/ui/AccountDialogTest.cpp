@@ -2,13 +2,13 @@
 // every field of the account, the stored password is never shown and the
 // first key typed replaces it, and an account without its required fields
 // is not saved.
-#include "ui/AccountDialog.h"
+#include "ui/dialogs/AccountDialog.h"
 
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
-#include "ui/AccountRules.h"
-#include "ui/Desktop.h"
-#include "ui/PasswordField.h"
+#include "ui/dialogs/AccountRules.h"
+#include "ui/dialogs/PasswordField.h"
+#include "ui/shell/Desktop.h"
 
 #include "../PortableInstallation.h"
 #include "../QtPrinters.h"

@@ -1,7 +1,7 @@
 // A call tab's history: lines split into their time and text, peers' words
 // never read as markup or links, lines appended to what is shown rather than
 // shown anew, and only the newest lines kept.
-#include "ui/CallHistoryView.h"
+#include "ui/calls/CallHistoryView.h"
 
 #include "sip/CallTabs.h"
 

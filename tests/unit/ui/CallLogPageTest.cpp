@@ -1,15 +1,15 @@
 // The call log page as a person uses it: the filter, the cells, sorting by a
 // click on a title, deleting few and many rows, the row action, the context
 // menu's items, and the exchange through the main window's menu.
-#include "ui/CallLogPage.h"
+#include "ui/pages/CallLogPage.h"
 
 #include "app/SettingsStore.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
-#include "ui/Desktop.h"
-#include "ui/FileDialogs.h"
-#include "ui/MainWindow.h"
-#include "ui/PageMenus.h"
+#include "ui/controls/FileDialogs.h"
+#include "ui/main/MainWindow.h"
+#include "ui/pages/PageMenus.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,7 +1,7 @@
 // The call window's rules: which buttons the current call shows, the tabs'
 // icons, the transfer and conference menus, and where Last Call and closing
 // the window go.
-#include "ui/CallWindowRules.h"
+#include "ui/calls/CallWindowRules.h"
 
 #include "sip/CallTabs.h"
 

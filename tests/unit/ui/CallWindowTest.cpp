@@ -2,14 +2,14 @@
 // their unread marks follow the tabs' data, Close All and closing the window
 // keep what holds a call, the window's place is kept, and it goes and comes
 // with the main window.
-#include "ui/CallWindow.h"
+#include "ui/calls/CallWindow.h"
 
 #include "app/SettingsStore.h"
 #include "sip/CallTabs.h"
-#include "ui/CallHistoryView.h"
-#include "ui/Desktop.h"
-#include "ui/MainWindow.h"
-#include "ui/WidgetTranslation.h"
+#include "ui/calls/CallHistoryView.h"
+#include "ui/controls/WidgetTranslation.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

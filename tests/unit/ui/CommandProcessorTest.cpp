@@ -1,7 +1,7 @@
-#include "ui/CommandProcessor.h"
+#include "ui/shell/CommandProcessor.h"
 #include "app/SettingsStore.h"
-#include "ui/CommandTarget.h"
-#include "ui/DialPadLevels.h"
+#include "ui/dialpad/DialPadLevels.h"
+#include "ui/shell/CommandTarget.h"
 
 #include "../QtPrinters.h"
 

@@ -2,15 +2,15 @@
 // the sort, the filter, deleting a number, the contact dialog's name rules
 // and its duplicate question, the blinking of a ringing contact, and the
 // exchange through the main window's menu.
-#include "ui/ContactsPage.h"
+#include "ui/pages/ContactsPage.h"
 
 #include "app/SettingsStore.h"
-#include "ui/ContactDialog.h"
-#include "ui/ContactDialogRules.h"
-#include "ui/Desktop.h"
-#include "ui/FileDialogs.h"
-#include "ui/MainWindow.h"
-#include "ui/PageMenus.h"
+#include "ui/controls/FileDialogs.h"
+#include "ui/dialogs/ContactDialog.h"
+#include "ui/dialogs/ContactDialogRules.h"
+#include "ui/main/MainWindow.h"
+#include "ui/pages/PageMenus.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "ui/DialPadLevels.h"
+#include "ui/dialpad/DialPadLevels.h"
 #include "app/SettingsStore.h"
 
 #include "../QtPrinters.h"

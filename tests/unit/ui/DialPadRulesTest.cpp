@@ -1,7 +1,7 @@
 // The dial pad's rules without widgets: the key table in both focus states,
 // the call buttons with and without single-call mode, DTMF requests and the
 // hold and transfer buttons of the current call.
-#include "ui/DialPadRules.h"
+#include "ui/dialpad/DialPadRules.h"
 
 #include "../QtPrinters.h"
 

@@ -2,15 +2,15 @@
 // operations recorded: keys in and outside the number box, Enter and Esc,
 // the call buttons with and without single-call mode, DTMF prefill and
 // "Send", mutes and levels, the history, the meters and the logo.
-#include "ui/DialPad.h"
+#include "ui/dialpad/DialPad.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
-#include "ui/ColorButton.h"
-#include "ui/Desktop.h"
-#include "ui/LevelSlider.h"
-#include "ui/MainWindow.h"
-#include "ui/ProductLogo.h"
-#include "ui/StepLabel.h"
+#include "ui/controls/ColorButton.h"
+#include "ui/dialpad/LevelSlider.h"
+#include "ui/dialpad/StepLabel.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ProductLogo.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,12 +1,12 @@
 // Incoming-call windows without an engine: the cascade, the focus they never
 // take unless asked, the hint, the caller's words as plain text, their
 // saved place, and when they show at all.
-#include "ui/IncomingCallWindow.h"
+#include "ui/calls/IncomingCallWindow.h"
 
 #include "app/SettingsStore.h"
-#include "ui/CallWindows.h"
-#include "ui/Desktop.h"
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/CallWindows.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

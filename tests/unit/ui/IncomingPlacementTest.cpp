@@ -1,6 +1,6 @@
 // Where incoming-call windows open: at random, cascaded below the last one,
 // at the saved place kept fully on screen, or centred.
-#include "ui/IncomingPlacement.h"
+#include "ui/calls/IncomingPlacement.h"
 
 #include "../QtPrinters.h"
 

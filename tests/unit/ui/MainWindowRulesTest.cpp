@@ -1,9 +1,9 @@
 // The main window's rules as data: its menu, its placement, the growth for
 // shortcuts, proportional resizing and its keyboard.
-#include "ui/AnchoredResizing.h"
-#include "ui/KeyTable.h"
-#include "ui/MainMenu.h"
-#include "ui/WindowPlacement.h"
+#include "ui/controls/AnchoredResizing.h"
+#include "ui/main/KeyTable.h"
+#include "ui/main/MainMenu.h"
+#include "ui/main/WindowPlacement.h"
 
 #include "../QtPrinters.h"
 

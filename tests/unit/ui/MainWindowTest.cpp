@@ -1,15 +1,15 @@
 // The main window as a person meets it: moves saved once, the title bar's
 // close only hiding, Exit ending the program, tabs and the missed-calls
 // mark, the keyboard, and dark colours arriving while a dialog is open.
-#include "ui/MainWindow.h"
+#include "ui/main/MainWindow.h"
 #include "app/SettingsStore.h"
-#include "ui/BaseDialog.h"
-#include "ui/Desktop.h"
-#include "ui/DialogHost.h"
-#include "ui/SettingsDialog.h"
-#include "ui/StatusBar.h"
-#include "ui/Theme.h"
-#include "ui/TrayIcon.h"
+#include "ui/controls/BaseDialog.h"
+#include "ui/controls/Theme.h"
+#include "ui/dialogs/SettingsDialog.h"
+#include "ui/main/DialogHost.h"
+#include "ui/main/StatusBar.h"
+#include "ui/main/TrayIcon.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,6 +1,6 @@
 // The number history in the settings file: ten entries newest first, moves
 // to the top, the section rewritten whole, read back up to the first gap.
-#include "ui/NumberHistory.h"
+#include "ui/dialpad/NumberHistory.h"
 #include "app/ProfileFile.h"
 
 #include "../QtPrinters.h"

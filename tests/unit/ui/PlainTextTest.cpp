@@ -1,9 +1,9 @@
 // Texts that carry a peer's or a server's words are shown as they are, never
 // as markup (a reason phrase holding "<img src=...>" must not load anything).
 #include "app/SettingsStore.h"
-#include "ui/Desktop.h"
-#include "ui/MainWindow.h"
-#include "ui/MessageBoxes.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/main/MainWindow.h"
+#include "ui/shell/Desktop.h"
 
 #include <QLabel>
 

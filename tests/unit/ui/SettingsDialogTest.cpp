@@ -3,13 +3,13 @@
 // value tables' odd entries and the server fill-ins are stored as they
 // should be, and Save stops the engine before anything changes and starts
 // it after the file is written.
-#include "ui/SettingsDialog.h"
+#include "ui/dialogs/SettingsDialog.h"
 
 #include "app/SettingsStore.h"
-#include "ui/AutoAnswerDialog.h"
-#include "ui/Desktop.h"
-#include "ui/FeatureCodesDialog.h"
-#include "ui/SettingsRules.h"
+#include "ui/dialogs/AutoAnswerDialog.h"
+#include "ui/dialogs/FeatureCodesDialog.h"
+#include "ui/dialogs/SettingsRules.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -2,16 +2,16 @@
 // the buttons go in both panels, what a saved list needs, the dialog's rows
 // and options, toggles, presence icons with the blinking, and presence states
 // reaching the right shortcuts.
-#include "ui/Shortcuts.h"
-#include "ui/ShortcutLayout.h"
-#include "ui/ShortcutPanel.h"
-#include "ui/ShortcutTypes.h"
-#include "ui/ShortcutsDialog.h"
+#include "ui/shortcuts/Shortcuts.h"
+#include "ui/shortcuts/ShortcutLayout.h"
+#include "ui/shortcuts/ShortcutPanel.h"
+#include "ui/shortcuts/ShortcutTypes.h"
+#include "ui/shortcuts/ShortcutsDialog.h"
 
 #include "app/ProfileFile.h"
 #include "app/SettingsStore.h"
 #include "sip/Buddies.h"
-#include "ui/Desktop.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,11 +1,11 @@
 // The transfer dialog: the contacts it offers, its title and buttons by
 // mode, the number it hands on (chosen, typed or keyed in), and one dialog
 // at a time.
-#include "ui/TransferDialog.h"
+#include "ui/calls/TransferDialog.h"
 
 #include "app/SettingsStore.h"
 #include "data/Contact.h"
-#include "ui/Desktop.h"
+#include "ui/shell/Desktop.h"
 
 #include "../QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "ui/WidgetTranslation.h"
+#include "ui/controls/WidgetTranslation.h"
 #include "app/Translate.h"
 
 #include "../QtPrinters.h"

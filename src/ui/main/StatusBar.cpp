@@ -1,0 +1,90 @@
+#include "ui/main/StatusBar.h"
+
+#include "ui/controls/Icons.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace tallux {
+
+namespace {
+
+constexpr int kIconSize = 16;
+
+// Paints its icon at the screen's scale each time, so it stays sharp.
+class IconView : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setIcon(const QIcon& icon) {
+        m_icon = icon;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_icon.paint(&painter, rect());
+    }
+
+private:
+    QIcon m_icon;
+};
+
+} // namespace
+
+StatusBar::StatusBar(QWidget* parent)
+    : QWidget(parent), m_iconView(new IconView(this)), m_text(new QLabel(this)),
+      m_pane(new QLabel(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setSpacing(4);
+    m_iconView->setFixedSize(kIconSize, kIconSize);
+    m_text->setObjectName(QStringLiteral("status"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setMinimumWidth(1);
+    m_pane->setObjectName(QStringLiteral("pane1"));
+    m_pane->setTextFormat(Qt::PlainText);
+    m_pane->setFrameShape(QFrame::StyledPanel);
+    m_pane->setFrameShadow(QFrame::Sunken);
+    m_pane->hide();
+    layout->addWidget(m_iconView);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_pane);
+    setMinimumHeight(18);
+}
+
+void StatusBar::setStatus(const QString& text, int icon) {
+    m_text->setText(text);
+    m_text->setToolTip(text);
+    m_icon = icon;
+    static_cast<IconView*>(m_iconView)->setIcon(programIcon(icon));
+}
+
+QString StatusBar::statusText() const {
+    return m_text->text();
+}
+
+void StatusBar::setSecondPane(const QString& text) {
+    m_pane->setText(text);
+    m_pane->setVisible(!text.isEmpty());
+}
+
+QString StatusBar::secondPaneText() const {
+    return m_pane->text();
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    // A line sets the bar apart from the page above it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
+}
+
+void StatusBar::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(event->globalPos());
+}
+
+} // namespace tallux
