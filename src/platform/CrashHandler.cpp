@@ -21,6 +21,19 @@
 #include <cstring>
 #include <new>
 
+// The sanitizers' builds keep their own pthread_create.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALLUX_SANITIZER_THREADS 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
+    !defined(TALLUX_SANITIZER_THREADS)
+#define TALLUX_OWN_THREAD_START 1
+#else
+#define TALLUX_OWN_THREAD_START 0
+#endif
+
 namespace tallux {
 
 namespace {
@@ -187,6 +200,7 @@ int collectFrames(void* context, void** frames, int capacity) {
     return count;
 }
 
+#if TALLUX_OWN_THREAD_START
 // Every thread gets a stack of its own for the handler, so that a stack
 // overflow on any thread is reported: thread starts pass through here.
 struct ThreadStart {
@@ -219,6 +233,7 @@ void* startThread(void* data) {
     }
     return start.start(start.argument);
 }
+#endif
 
 void setDefaultAction(int signal) {
     struct sigaction action {};
@@ -344,13 +359,7 @@ bool startAfterCrash(const char* const* argv, bool afterExit) {
 
 } // namespace tallux
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TALLUX_SANITIZER_THREADS 1
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
-    !defined(TALLUX_SANITIZER_THREADS)
+#if TALLUX_OWN_THREAD_START
 // The program's own pthread_create, in front of the C library's: every
 // thread, whoever starts it (the stack, Qt, the sound server's client),
 // begins in startThread. The sanitizers' builds keep theirs.
