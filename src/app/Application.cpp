@@ -190,9 +190,9 @@ std::uint32_t Application::receiveHandOver(std::uint32_t tag, const QByteArray& 
     const QString text = textFromUtf16(payload);
     switch (tag) {
     case kTagExecute:
-        m_shell.handleCommandLine(text);
-        return 0;
     case kTagPost:
+        // Taken now, run once the sender has its answer: a message box the
+        // command opens must not hold the second start up.
         QCoreApplication::postEvent(this, new CommandLineEvent(text));
         return 0;
     default:

@@ -18,9 +18,11 @@ class AppShell;
 class SettingsStore;
 struct StoreEnvironment;
 
-// Hand-over tags of a second start.
-inline constexpr std::uint32_t kTagExecute = 1; // run the command now, then reply
-inline constexpr std::uint32_t kTagPost = 2;    // queue the command, reply at once
+// Hand-over tags of a second start. Both are answered as soon as the command
+// is taken and run after the answer, so that a box it shows never holds the
+// sender.
+inline constexpr std::uint32_t kTagExecute = 1; // the second start's own command line
+inline constexpr std::uint32_t kTagPost = 2;    // a command queued by other senders
 
 class Application : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/CallOperations.h"
+#include "sip/CallUi.h"
 #include "sip/Engine.h"
 #include "sip/EngineLog.h"
 #include "sip/EngineState.h"
@@ -210,6 +211,16 @@ void startAccounts() {
     else
         engineUi().openAccountDialog(false);
 }
+
+namespace {
+
+// The voicemail box's summary was the old account's: a switch or a save of
+// the account forgets it until the new one's box reports.
+void forgetMessagesWaiting() {
+    callUi().setMessagesWaiting(false);
+}
+
+} // namespace
 
 void removeAccount() {
     const WakeEngineOnReturn wake;
@@ -429,6 +440,7 @@ void switchAccount(int number) {
     store.accountId = number;
     store.loadAccount(number, store.account);
     store.save();
+    forgetMessagesWaiting();
     engineUi().updateTrayAndCallLogTab();
     registerAccount();
 }
@@ -447,6 +459,7 @@ void toggleAccount(int number) {
         store.accountId = number;
         store.loadAccount(number, store.account);
     }
+    forgetMessagesWaiting();
     ui.updateTrayAndCallLogTab();
     store.save();
     startAccounts();
@@ -457,6 +470,7 @@ void reloadActiveAccount() {
     if (engineState().mainAccountId >= 0)
         removeAccount();
     store.loadAccount(store.accountId, store.account);
+    forgetMessagesWaiting();
     registerAccount();
     engineUi().updateTrayAndCallLogTab();
 }
@@ -506,6 +520,7 @@ void saveSipAccount(int number, const AccountRecord& record) {
     engineUi().setTitle(QString::fromLatin1(kBrandName));
     engineUi().setUserNamePane({});
     setStatus({}, kIconNeutral, false);
+    forgetMessagesWaiting();
     store.save();
     startAccounts();
 }
@@ -545,6 +560,7 @@ void deleteSipAccount(int number) {
         engineUi().setTitle(QString::fromLatin1(kBrandName));
         engineUi().setUserNamePane({});
         setStatus({}, kIconNeutral, false);
+        forgetMessagesWaiting();
         if (store.accountId != 0)
             startAccounts();
     }

@@ -2,6 +2,8 @@
 // start roles, hand-over between two starts, close and reset.
 #include "support/ProgramCopy.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,7 +30,9 @@ TEST_F(Startup, SecondStartHandsItsCommandLineToTheOwner) {
 
     EXPECT_EQ(copy.run({QStringLiteral("tel:+49 30 1234")}).exitCode, 0);
     EXPECT_EQ(copy.run({QStringLiteral("hello"), QStringLiteral("world")}).exitCode, 0);
-    // Executed by the owner (reply 0), so the sender raised nothing.
+    // Taken by the owner (reply 0), so the sender raised nothing; the owner
+    // runs them once the sender has its answer.
+    EXPECT_TRUE(waitFor([&] { return copy.records().size() >= 3; }, 5000));
     EXPECT_EQ(copy.records(),
               QStringList({QStringLiteral("shown"), QStringLiteral("command: \"tel:+49 30 1234\""),
                            QStringLiteral("command: hello world")}));
@@ -40,7 +44,46 @@ TEST_F(Startup, SecondStartHandsItsCommandLineToTheOwner) {
     EXPECT_EQ(copy.records().size(), 4) << "a start with /minimized changes nothing";
 
     EXPECT_EQ(copy.run({QStringLiteral("/answer")}).exitCode, 0);
+    EXPECT_TRUE(waitFor([&] { return copy.records().size() >= 5; }, 5000));
     EXPECT_EQ(copy.records().value(4), QStringLiteral("command: /answer"));
+}
+
+// With no sound device a call fails with a message box; the link's start that
+// asked for the call, and the next one, end at once all the same.
+TEST_F(Startup, ASecondStartEndsWhileTheOwnerShowsAMessage) {
+    Copy copy(root, QStringLiteral("a"), QStringLiteral("enableLocalAccount=1\r\n"));
+    copy.variables[QStringLiteral("TALLUX_TEST_ANSWERS")] = QString(); // real boxes
+    copy.variables[QStringLiteral("PULSE_SERVER")] = root.filePath(QStringLiteral("no-sound"));
+    copy.startOwner();
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(copy.run({QStringLiteral("sip:200@127.0.0.1")}).exitCode, 0);
+        EXPECT_LT(clock.elapsed(), 1000) << "start " << i;
+        EXPECT_TRUE(waitFor(
+            [&] { return copy.records().filter(QStringLiteral("error: ")).size() == i + 1; }, 5000))
+            << copy.records().join(u'|').toStdString();
+    }
+}
+
+// The desktop entry's quit action ends the running program.
+TEST_F(Startup, TheDesktopEntrysQuitActionEndsTheOwner) {
+    const QString entry = QString::fromUtf8(readFile(QStringLiteral(TALLUX_DESKTOP_ENTRY)));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nActions=Quit;\n")));
+    const qsizetype action = entry.indexOf(QStringLiteral("\n[Desktop Action Quit]\n"));
+    ASSERT_GE(action, 0) << entry.toStdString();
+    const QStringList lines = entry.mid(action + 1).split(u'\n').mid(1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Name=Sair")));
+    const QStringList exec = lines.filter(QRegularExpression(QStringLiteral("^Exec=")));
+    ASSERT_EQ(exec.size(), 1);
+    QStringList words = exec.first().mid(5).split(u' ');
+    ASSERT_EQ(words.takeFirst(), QStringLiteral("tallux"));
+
+    Copy copy(root, QStringLiteral("a"));
+    QProcess* owner = copy.startOwner();
+    EXPECT_EQ(copy.run(words).exitCode, 0);
+    ASSERT_TRUE(owner->waitForFinished(10000));
+    EXPECT_EQ(owner->exitCode(), 0);
 }
 
 TEST_F(Startup, ExitClosesTheOwnerWhichSavesItsSettingsFirst) {

@@ -61,13 +61,13 @@ TEST(HandOver, RepliesAndExecutesByTag) {
         QStringList executedAtOnce;
         QStringList executedLater;
     } cases[] = {
-        {"tag 1 runs at once",
+        {"tag 1 is taken at once and runs after the answer",
          true,
          1,
          utf16(QStringLiteral("tel:200")),
          0,
-         {QStringLiteral("tel:200")},
-         {}},
+         {},
+         {QStringLiteral("tel:200")}},
         {"tag 2 is posted",
          true,
          2,
@@ -80,8 +80,8 @@ TEST(HandOver, RepliesAndExecutesByTag) {
          1,
          utf16(QStringLiteral("200")) + utf16(QStringLiteral("x")),
          0,
-         {QStringLiteral("200")},
-         {}},
+         {},
+         {QStringLiteral("200")}},
         {"unknown tag", true, 3, utf16(QStringLiteral("200")), 1, {}, {}},
         {"no payload", true, 1, {}, 1, {}, {}},
         {"engine not running", false, 1, utf16(QStringLiteral("200")), 1, {}, {}},

@@ -4,6 +4,7 @@
 #include "app/Translate.h"
 #include "data/Contact.h"
 #include "data/ContactsStore.h"
+#include "sip/CallQueries.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 
@@ -170,6 +171,16 @@ TransferDialog* openTransferDialog(Desktop& desktop, TransferMode mode, int call
     dialog->raise();
     dialog->activateWindow();
     return dialog;
+}
+
+bool openTransferOfCurrentCall(Desktop& desktop, const QString& number) {
+    const int callId = currentCallId();
+    pjsua_call_info info;
+    if (!stackCallInfo(callId, info) || isRingingIncoming(info) ||
+        info.state == PJSIP_INV_STATE_DISCONNECTED)
+        return false;
+    openTransferDialog(desktop, TransferMode::Blind, callId, number);
+    return true;
 }
 
 void closeTransferDialog(Desktop& desktop) {

@@ -76,6 +76,9 @@ private:
 // lists the contacts.
 TransferDialog* openTransferDialog(Desktop& desktop, TransferMode mode, int callId = -1,
                                    const QString& contactNumber = {});
+// Opens the dialog on the number when the call window's current tab holds a
+// call in progress; false, and nothing opened, otherwise.
+bool openTransferOfCurrentCall(Desktop& desktop, const QString& number);
 void closeTransferDialog(Desktop& desktop);
 // The call window's current call changed or ended.
 void closeTransferDialogOfCurrentCall(Desktop& desktop);

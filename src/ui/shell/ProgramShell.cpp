@@ -31,6 +31,7 @@
 #include "ui/shell/DesktopActions.h"
 #include "ui/shell/EngineWindows.h"
 #include "ui/shell/HeadsetButtons.h"
+#include "ui/shell/Pages.h"
 #include "ui/shell/TestSeams.h"
 
 #include <QCoreApplication>
@@ -101,56 +102,7 @@ void ProgramShell::openDataStores() {
     } catch (const std::exception& e) {
         desktop.tellWithoutWaiting(QMessageBox::Critical, QString::fromUtf8(e.what()));
     }
-    installPages();
-}
-
-// The call log and contacts pages show the stores; a store that did not open
-// leaves its tab empty.
-void ProgramShell::installPages() {
-    Desktop& desktop = *m_desktop;
-    if (!desktop.window)
-        return;
-    QPointer<ContactsPage> contactsPage;
-    if (desktop.contacts) {
-        DirectoryHooks hooks;
-        hooks.expandPlaceholders = [](const QString& text) {
-            return expandGeneralPlaceholders(text);
-        };
-        hooks.showBalloon = [&desktop](const QString& title, const QString& text) {
-            if (desktop.window)
-                desktop.window->showTrayBalloon(title, text, false);
-        };
-        hooks.showShortcutPresence = [&desktop](const DirectoryPresence& presence) {
-            desktop.shortcuts.setShortcutPresence(presence.number, presence.image, presence.ringing,
-                                                  true);
-        };
-        desktop.presence = std::make_unique<PresenceLink>(*desktop.contacts, std::move(hooks));
-        // The busy-lamp shortcuts share the contacts' buddies.
-        PresenceLink& presence = *desktop.presence;
-        presence.showShortcutPresence = [&desktop](const BuddyPresence& state) {
-            desktop.shortcuts.setShortcutPresence(state.address, state.image, state.ringing, false);
-        };
-        presence.shortcutWatches = [&desktop](const QString& address) {
-            return desktop.shortcuts.watches(address);
-        };
-        desktop.shortcuts.subscribe = [](const QString& number) {
-            tallux::subscribePresence(number);
-        };
-        desktop.shortcuts.unsubscribe = [&desktop](const QString& number) {
-            if (desktop.presence)
-                desktop.presence->unsubscribePresence(number);
-        };
-        contactsPage = new ContactsPage(*desktop.contacts);
-        desktop.window->setPage(MainWindow::ContactsTab, contactsPage);
-    }
-    if (desktop.callLog) {
-        auto* callLogPage = new CallLogPage(*desktop.callLog, desktop.contacts.get());
-        callLogPage->addContact = [contactsPage](const Contact& contact) {
-            if (contactsPage)
-                contactsPage->openDialog(contact);
-        };
-        desktop.window->setPage(MainWindow::LogsTab, callLogPage);
-    }
+    installPages(desktop);
 }
 
 bool ProgramShell::askYesNo(const QString& text, bool noIsDefault) {

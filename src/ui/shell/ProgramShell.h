@@ -48,7 +48,6 @@ public:
 
 private:
     void openDataStores();
-    void installPages();
 
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<EngineWindows> m_engineWindows;

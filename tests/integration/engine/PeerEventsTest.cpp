@@ -7,6 +7,7 @@
 #include "support/DtmfEventsPcap.h"
 
 #include "app/Translate.h"
+#include "sip/Accounts.h"
 #include "sip/CallData.h"
 #include "sip/CallOperations.h"
 #include "sip/CallRequestLimit.h"
@@ -117,6 +118,58 @@ TEST_F(CallTest, MessageSummariesSetAndClearTheMark) {
         processUntil([&] { return calls.windows.contains(QStringLiteral("messages waiting 0")); }));
     EXPECT_LT(calls.windows.indexOf(QStringLiteral("messages waiting 1")),
               calls.windows.indexOf(QStringLiteral("messages waiting 0")));
+}
+
+// The mark was the old account's: switching, saving, reloading or deleting the
+// account clears it, before the voicemail box says anything new.
+TEST_F(CallTest, AccountChangesClearTheMark) {
+    ASSERT_TRUE(startEngine());
+    SippPeer voicemail(QStringLiteral("mwi_notify.xml"), 15080, callerArgs(),
+                       {{QStringLiteral("pause"), QStringLiteral("4000")}});
+    ASSERT_TRUE(processUntil([&] {
+        return calls.windows.contains(QStringLiteral("messages waiting 1"));
+    })) << calls.windows.join(u',').toStdString();
+    AccountRecord record;
+    record.username = QStringLiteral("bob");
+    record.domain = QStringLiteral("127.0.0.1:15099");
+    record.transport = QStringLiteral("udp");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a new account saved",
+         [&] {
+             saveSipAccount(0, record);
+         }},
+        {"the account saved",
+         [&] {
+             saveSipAccount(1, record);
+         }},
+        {"a switch",
+         [] {
+             switchAccount(1);
+         }},
+        {"a reload",
+         [] {
+             reloadActiveAccount();
+         }},
+        {"the active account turned off",
+         [] {
+             toggleAccount(1);
+         }},
+        {"the active account deleted",
+         [&] {
+             saveSipAccount(1, record);
+             deleteSipAccount(1);
+         }},
+    };
+    for (const auto& c : changes) {
+        calls.windows.clear();
+        c.change();
+        EXPECT_TRUE(calls.windows.contains(QStringLiteral("messages waiting 0")))
+            << c.what << ": " << calls.windows.join(u',').toStdString();
+    }
+    EXPECT_TRUE(finished(voicemail)) << voicemail.output().toStdString();
 }
 
 TEST_F(CallTest, ARedirectionIsFollowedToItsNewAddress) {

@@ -1,7 +1,8 @@
 // The call log and contacts pages with the real engine on 127.0.0.1: a
 // double click calls the logged number, presence reported by a SIP peer
 // reaches the contacts' icons and texts through one shared subscription, and
-// the remote directory is fetched when the engine and the account are ready.
+// the remote directory is fetched when the engine and the account are ready;
+// during a call a double click on a contact opens its transfer.
 #include "../unit/TestHttpServer.h"
 #include "support/SippPeer.h"
 #include "support/SoundServer.h"
@@ -12,17 +13,21 @@
 #include "devices/SoundDevice.h"
 #include "sip/Accounts.h"
 #include "sip/Buddies.h"
+#include "sip/CallQueries.h"
 #include "sip/CallTabs.h"
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineUi.h"
+#include "ui/calls/TransferDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/pages/CallLogPage.h"
 #include "ui/pages/ContactsPage.h"
 #include "ui/pages/PresenceLink.h"
 #include "ui/shell/Desktop.h"
 #include "ui/shell/EngineWindows.h"
+#include "ui/shell/Pages.h"
 
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,12 +101,9 @@ protected:
 
     // The pages over the stores, as the program installs them.
     void installPages() {
-        DirectoryHooks hooks;
-        desktop->presence = std::make_unique<PresenceLink>(*desktop->contacts, std::move(hooks));
-        contactsPage = new ContactsPage(*desktop->contacts);
-        desktop->window->setPage(MainWindow::ContactsTab, contactsPage);
-        callLogPage = new CallLogPage(*desktop->callLog, desktop->contacts.get());
-        desktop->window->setPage(MainWindow::LogsTab, callLogPage);
+        const InstalledPages pages = tallux::installPages(*desktop);
+        contactsPage = pages.contacts;
+        callLogPage = pages.callLog;
         desktop->window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window));
     }
@@ -156,6 +158,42 @@ TEST_F(PagesEngineTest, ADoubleClickOnALoggedCallCallsItsNumber) {
     const QString messages = callee.messages();
     EXPECT_EQ(count(messages, QStringLiteral("INVITE sip:2001@127\\.0\\.0\\.1:15302")), 1)
         << messages.toStdString();
+}
+
+// Without a call a double click calls the contact; during one it offers to
+// transfer the call there.
+TEST_F(PagesEngineTest, ADoubleClickOnAContactDuringACallOpensItsTransfer) {
+    SippPeer callee(QStringLiteral("callee.xml"), 15303, {}, {{QStringLiteral("middle"), {}}});
+    settingsStore().account.domain = local(15303);
+    settingsStore().singleMode = true;
+    addContact("Carol", "2002", false);
+    installPages();
+    ASSERT_TRUE(startEngine());
+    startAccounts();
+    desktop->window->selectTab(MainWindow::ContactsTab);
+    QTreeView* list = contactsPage->list();
+    const QRect row = list->visualRect(contactsPage->model().index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(processUntil([] {
+        pjsua_call_info info;
+        return callTabs().current() && stackCallInfo(callTabs().current()->callId, info) &&
+               info.state == PJSIP_INV_STATE_CONFIRMED;
+    })) << callee.messages().toStdString();
+    EXPECT_EQ(desktop->transferDialog, nullptr);
+
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_NE(desktop->transferDialog, nullptr);
+    EXPECT_EQ(desktop->transferDialog->mode(), TransferMode::Blind);
+    auto* number = desktop->transferDialog->findChild<QComboBox*>(QStringLiteral("number"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->currentData().toString(), QStringLiteral("2002"));
+    closeTransferDialog(*desktop);
+    stopEngine();
+    ASSERT_TRUE(processUntil([&] { return !callee.running(); }, 20000));
+    EXPECT_TRUE(callee.succeeded()) << callee.output().toStdString();
+    EXPECT_EQ(count(callee.messages(), QStringLiteral("INVITE sip:2002@")), 1)
+        << "the second double click placed no call";
 }
 
 TEST_F(PagesEngineTest, PresenceFromAPeerReachesTheContactsThroughOneSubscription) {
