@@ -3,6 +3,10 @@
 
 namespace tallux {
 
+// The longest password the account dialog takes; it round-trips through the
+// settings file and configuration exports.
+inline constexpr int kMaxPasswordLength = 1000;
+
 // One SIP account: a section [AccountN] of the settings file. The password is
 // plain text in memory and stored enciphered.
 struct AccountRecord {

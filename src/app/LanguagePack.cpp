@@ -169,8 +169,10 @@ LanguagePackResult parseLanguagePack(QByteArrayView bytes, LanguagePack& pack) {
                 digits = digits.sliced(2);
             bool ok = false;
             const uint localeId = digits.toByteArray().toUInt(&ok, 16);
-            if (ok && !digits.isEmpty())
+            if (ok && !digits.isEmpty()) {
                 codePage = ansiCodePageOfLocale(localeId);
+                pack.localeId = localeId;
+            }
         }
     }
     pack.language = decode(language);

@@ -27,6 +27,7 @@ struct LanguagePackEntry {
 struct LanguagePack {
     QString language; // the "Language" header (at most 63 bytes of it)
     bool rightToLeft = false;
+    std::uint32_t localeId = 0;             // the "Locale" header, a Windows locale identifier
     std::vector<LanguagePackEntry> entries; // sorted by (hash, order)
 
     // The translation of an English text, or nullptr. Texts with characters

@@ -26,6 +26,9 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kGlobal = QStringLiteral("Global");
 constexpr int kLongValue = 1040; // account address and credential keys
+// An enciphered password: four hexadecimal digits per character (UTF-16),
+// its framing and the cipher's padding. Cut, it would not decipher.
+constexpr int kPasswordValue = 4 * kMaxPasswordLength + 256;
 
 QString brand() {
     return QString::fromLatin1(kBrandName);
@@ -340,7 +343,7 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     a.proxy = text(u"proxy", kLongValue);
     a.domain = text(u"domain", kLongValue);
     a.username = text(u"username", kLongValue);
-    a.password = text(u"password", kLongValue);
+    a.password = text(u"password", kPasswordValue);
     a.authID = text(u"authID", kLongValue);
     a.displayName = text(u"displayName", kLongValue);
     a.dialingPrefix = text(u"dialingPrefix");

@@ -65,6 +65,11 @@ QString languagePackName() {
     return pack ? pack->language : QString();
 }
 
+std::uint32_t languagePackLocaleId() {
+    const std::shared_ptr<const LanguagePack> pack = loadedPack();
+    return pack ? pack->localeId : 0;
+}
+
 bool languagePackRightToLeft() {
     const std::shared_ptr<const LanguagePack> pack = loadedPack();
     return pack && pack->rightToLeft;

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+
 namespace tallux {
 
 // Every text shown to the user passes through here. Without a loaded
@@ -22,6 +24,8 @@ void freeLanguagePack();
 
 // The loaded pack's "Language" header; empty without a pack.
 QString languagePackName();
+// The loaded pack's "Locale" header (a Windows locale identifier); 0 without.
+std::uint32_t languagePackLocaleId();
 // Whether the loaded pack asks for a right-to-left user interface.
 bool languagePackRightToLeft();
 

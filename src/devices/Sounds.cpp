@@ -70,21 +70,25 @@ enum class Kind { Once, RingTone, Preview };
 
 // Starts a sound, or calls `ended` at once (for a sound played once) when it
 // cannot: no stack, no file, no device. The ring tone and its preview play on
-// the ring device, the others on the call device.
-void play(const QString& path, Kind kind, float level, std::function<void()> ended) {
+// the ring device, the others on the call device. Returns the file's status:
+// PJ_SUCCESS once it plays or when only the device failed.
+pj_status_t play(const QString& path, Kind kind, float level, std::function<void()> ended) {
     const bool looped = kind == Kind::RingTone;
     stopSound();
-    const auto failed = [&] {
+    const auto failed = [&](pj_status_t status) {
         if (!looped && ended)
             ended();
+        return status;
     };
     if (pjsua_get_state() != PJSUA_STATE_RUNNING)
-        return failed();
+        return failed(PJ_EINVALIDOP);
     const QByteArray name = path.toUtf8();
     const pj_str_t file = pj_str(const_cast<char*>(name.constData()));
     pjsua_player_id id = PJSUA_INVALID_ID;
-    if (pjsua_player_create(&file, looped ? 0 : PJMEDIA_FILE_NO_LOOP, &id) != PJ_SUCCESS)
-        return failed();
+    if (const pj_status_t status =
+            pjsua_player_create(&file, looped ? 0 : PJMEDIA_FILE_NO_LOOP, &id);
+        status != PJ_SUCCESS)
+        return failed(status);
     const std::uint64_t serial = ++g_lastSerial;
     pjmedia_port* port = nullptr;
     if (!looped && pjsua_player_get_port(id, &port) == PJ_SUCCESS)
@@ -99,9 +103,22 @@ void play(const QString& path, Kind kind, float level, std::function<void()> end
     if (pjsua_conf_connect(slot, 0) != PJ_SUCCESS) {
         pjsua_player_destroy(id);
         wakeStack();
-        return failed();
+        return failed(PJ_SUCCESS);
     }
     g_player = {id, slot, serial, looped, kind == Kind::Preview, std::move(ended)};
+    return PJ_SUCCESS;
+}
+
+// A ring tone file that cannot be played is told once, not at every call.
+void logRingToneFailure(const QString& path, pj_status_t status) {
+    static QString told;
+    if (told == path)
+        return;
+    told = path;
+    char buffer[PJ_ERR_MSG_SIZE];
+    const pj_str_t reason = pj_strerror(status, buffer, sizeof buffer);
+    PJ_LOG(2, ("sounds", "Ring tone %s cannot be played (%.*s): the built-in tone rings instead",
+               path.toUtf8().constData(), int(reason.slen), reason.ptr));
 }
 
 } // namespace
@@ -122,9 +139,16 @@ void playSoundOnce(const QString& file, std::function<void()> ended) {
 }
 
 void playRingTone(const QString& file) {
-    const int volume = settingsStore().volumeRing;
-    play(soundFilePath(file.isEmpty() ? kRingToneFile : file, programFolder()), Kind::RingTone,
-         float(volume) / 100.0f, {});
+    const float level = float(settingsStore().volumeRing) / 100.0f;
+    if (!file.isEmpty() && pjsua_get_state() == PJSUA_STATE_RUNNING) {
+        // A custom tone that cannot be played must not leave a call unheard.
+        const QString path = soundFilePath(file, programFolder());
+        const pj_status_t status = play(path, Kind::RingTone, level, {});
+        if (status == PJ_SUCCESS)
+            return;
+        logRingToneFailure(path, status);
+    }
+    play(soundFilePath(kRingToneFile, programFolder()), Kind::RingTone, level, {});
 }
 
 void previewRingTone(const QString& file, int volume, const QString& ringDevice) {

@@ -10,6 +10,7 @@
 #include "sip/EngineState.h"
 #include "sip/EngineUi.h"
 #include "sip/Network.h"
+#include "sip/PlaceCall.h"
 #include "sip/PresenceUi.h"
 #include "sip/StackSettings.h"
 
@@ -191,7 +192,9 @@ void registerAccount() {
     pjsua_acc_id id = -1;
     const pj_status_t status = pjsua_acc_add(&holder->config, PJ_TRUE, &id);
     if (status != PJ_SUCCESS) {
-        engineUi().showErrorBox(stackErrorText(status));
+        // The user's words first; the stack's own, with its code, for support.
+        engineUi().showErrorBox(callErrorText(status),
+                                QStringLiteral("%1 (%2)").arg(stackErrorText(status)).arg(status));
         setStatus({}, kIconNeutral, true);
     } else {
         engineState().mainAccountId = id;

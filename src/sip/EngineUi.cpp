@@ -17,7 +17,7 @@ public:
     void openAccountDialog(bool) override {}
     bool askRetry(const QString&) override { return false; }
     void exitProgram() override {}
-    void showErrorBox(const QString&) override {}
+    void showErrorBox(const QString&, const QString&) override {}
     void setIdleTimerRunning(bool) override {}
     void dialPendingTarget(const QString&) override {}
     void subscribeAllPresence() override {}

@@ -26,7 +26,8 @@ public:
     virtual bool askRetry(const QString& text) = 0;
     // The main window's Exit command: the normal exit order.
     virtual void exitProgram() = 0;
-    virtual void showErrorBox(const QString& text) = 0;
+    // An error box; `detail`, when given, behind its "Show Details..." button.
+    virtual void showErrorBox(const QString& text, const QString& detail = {}) = 0;
     // Idle detection timer, running while the engine runs.
     virtual void setIdleTimerRunning(bool running) = 0;
     // Dials a number that waited for the registration.

@@ -174,3 +174,36 @@ TEST(ConfigExchangePassPhrases, PasswordsCrossInstallationsWithTheirOwnPhrases) 
     ASSERT_TRUE(source.store.peekAccount(1, peeked, older));
     EXPECT_EQ(peeked.password, QStringLiteral("s3cret-a"));
 }
+
+// Passwords as long as the account dialog takes come back whole from the
+// settings file (at the next start) and through an export and import.
+TEST(LongPasswords, RoundTripThroughTheFileAndTheExport) {
+    for (const int length : {255, 256, 300, 700, kMaxPasswordLength}) {
+        QString password;
+        for (int i = 0; i < length; ++i)
+            password += QChar(i % 7 == 0 ? u'ã' : char16_t(u'a' + i % 26));
+        Installation source;
+        AccountRecord record = account("alice", "", "Office");
+        record.password = password;
+        ASSERT_TRUE(source.store.saveAccount(1, record));
+
+        SettingsStore nextStart;
+        ASSERT_TRUE(nextStart.load(source.environment()));
+        AccountRecord reread;
+        ASSERT_TRUE(nextStart.loadAccount(1, reread));
+        EXPECT_EQ(reread.password, password) << length << " characters, next start";
+        ASSERT_TRUE(nextStart.loadAccount(1, reread)) << "and the start after";
+        EXPECT_EQ(reread.password, password) << length << " characters, second start";
+
+        QTemporaryDir outside;
+        const QString exported = outside.filePath(QStringLiteral("exported.ini"));
+        ASSERT_TRUE(exportConfiguration(source.store, exported,
+                                        exchangeEntries(source.store, {}, false), false, false));
+        Installation target;
+        importConfiguration(target.store, exported, exchangeEntries(target.store, exported, false),
+                            false, false);
+        AccountRecord imported;
+        ASSERT_TRUE(target.store.loadAccount(1, imported));
+        EXPECT_EQ(imported.password, password) << length << " characters, imported";
+    }
+}

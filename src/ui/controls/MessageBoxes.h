@@ -12,10 +12,11 @@ QMessageBox* createMessageBox(QMessageBox::Icon icon, const QString& text,
                               QWidget* parent = nullptr);
 
 // Shows the box and waits for the answer.
+// `detail`, when given, is plain text behind the box's details button.
 QMessageBox::StandardButton askMessageBox(QMessageBox::Icon icon, const QString& text,
                                           QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton defaultButton,
-                                          QWidget* parent = nullptr);
+                                          QWidget* parent = nullptr, const QString& detail = {});
 
 // Shows the box and returns at once; it deletes itself when closed.
 void showMessageBoxWithoutWaiting(QMessageBox::Icon icon, const QString& text,

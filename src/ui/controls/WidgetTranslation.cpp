@@ -1,6 +1,8 @@
 #include "ui/controls/WidgetTranslation.h"
 
+#include "app/LocaleName.h"
 #include "app/Translate.h"
+#include "ui/controls/QtTranslation.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -50,11 +52,13 @@ bool belongsTo(const QWidget* control, const QWidget* window) {
 void loadInterfaceTranslation() {
     loadEmbeddedLanguagePack();
     applyLanguagePackDirection();
+    loadQtTranslation(localeNameOfLocaleId(languagePackLocaleId()));
 }
 
 void freeInterfaceTranslation() {
     freeLanguagePack();
     applyLanguagePackDirection();
+    freeQtTranslation();
 }
 
 void applyLanguagePackDirection() {

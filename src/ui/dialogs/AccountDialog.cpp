@@ -98,6 +98,9 @@ void AccountDialog::buildControls() {
     addRow(translate(QStringLiteral("Login")), m_authId = edit(), "authID");
 
     m_password = new PasswordField(form);
+    m_password->setMaxLength(kMaxPasswordLength);
+    m_password->setToolTip(
+        translate(QStringLiteral("At most %1 characters")).arg(kMaxPasswordLength));
     const int passwordRow = addRow(translate(QStringLiteral("Password")), m_password, "password");
     m_displayPassword = createLink(translate(QStringLiteral("display password")), form);
     m_displayPassword->setObjectName(QStringLiteral("displayPassword"));

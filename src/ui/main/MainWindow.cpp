@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStackedWidget>
@@ -274,7 +275,12 @@ void MainWindow::place() {
     SettingsStore& store = settingsStore();
     const QScreen* screen = QGuiApplication::primaryScreen();
     PlacementInput input;
-    input.workArea = screen ? screen->availableGeometry().size() : size();
+    // A first start lands where the user looks: the screen under the pointer.
+    const QScreen* pointed = QGuiApplication::screenAt(QCursor::pos());
+    if (!pointed)
+        pointed = screen;
+    input.workArea = pointed ? pointed->availableGeometry() : QRect(QPoint(), size());
+    input.frame = frameGeometry().size() - geometry().size();
     input.bounds = !screen              ? QRect(QPoint(), size())
                    : store.multiMonitor ? screen->availableVirtualGeometry()
                                         : screen->availableGeometry();
@@ -291,6 +297,9 @@ void MainWindow::place() {
     const QSize growth = shortcutPanelGrowth(panel.enabled, panel.bottom, panel.count);
     input.shortcutPanelWidth = growth.width();
     const Placement placement = placeWindows(input);
+    // Until the window manager frames the window its frame is not known: the
+    // corner is taken again once it is.
+    m_cornerAwaitsFrame = store.mainX == 0 && store.mainY == 0 && input.frame.isNull();
     resize(placement.main.size().expandedTo(minimumSize()));
     move(placement.main.topLeft());
     m_callWindowRect = placement.calls;
@@ -363,6 +372,12 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (!m_placed || !isVisible() || isMinimized() || isMaximized())
         return;
+    if (m_cornerAwaitsFrame && frameGeometry().size() != geometry().size()) {
+        m_cornerAwaitsFrame = false;
+        const QSize frame = frameGeometry().size() - geometry().size();
+        move(pos() - QPoint(frame.width(), frame.height()));
+        return;
+    }
     SettingsStore& store = settingsStore();
     store.mainX = x();
     store.mainY = y();

@@ -125,6 +125,7 @@ private:
     bool m_missedCalls = false;
     bool m_iconsShown = false;
     bool m_placed = false;
+    bool m_cornerAwaitsFrame = false; // first start: the corner still lacks the frame
     bool m_altAlone = false;
     int m_settingsWrites = 0;
 };

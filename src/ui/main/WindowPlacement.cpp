@@ -33,8 +33,9 @@ Placement placeWindows(const PlacementInput& in) {
                      in.mainH > 0 ? in.mainH : in.currentSize.height());
     QPoint position;
     if (in.mainX == 0 && in.mainY == 0)
-        position = {in.workArea.width() - size.width() - in.shortcutPanelWidth,
-                    in.workArea.height() - size.height()};
+        position = {in.workArea.x() + in.workArea.width() - size.width() - in.frame.width() -
+                        in.shortcutPanelWidth,
+                    in.workArea.y() + in.workArea.height() - size.height() - in.frame.height()};
     else
         position = clampToBounds({in.mainX, in.mainY}, size, in.bounds);
     out.main = QRect(position, size);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the main window and the call window go: the saved position clamped
-// to the screen, the bottom-right corner at the first start, the call window
+// to the screen, at the first start the bottom-right corner of the work area
+// under the pointer with the frame inside it, the call window
 // left of the main window; and how much the shortcut panel grows the main
 // window. Plain arithmetic, window thread.
 #include <QRect>
@@ -10,7 +11,8 @@ namespace tallux {
 
 struct PlacementInput {
     QRect bounds;      // the primary work area, or with multiMonitor the virtual screen
-    QSize workArea;    // the primary screen's work area (the first-start corner)
+    QRect workArea;    // the work area of the screen under the pointer (the first-start corner)
+    QSize frame{0, 0}; // what the window's frame adds to its size (0 until it is known)
     QSize currentSize; // the main window's size as built
     int mainX = 0, mainY = 0, mainW = 0, mainH = 0;
     int messagesX = 0, messagesY = 0, messagesW = 0, messagesH = 0;

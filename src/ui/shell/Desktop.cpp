@@ -25,11 +25,12 @@ void Desktop::raiseWindow() {
     window->activateWindow();
 }
 
-void Desktop::showError(const QString& text) {
+void Desktop::showError(const QString& text, const QString& detail) {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     appendTestRecord(QStringLiteral("error: ") + text);
     if (!messageBoxesScripted())
-        askMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, window);
+        askMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok, window,
+                      detail);
 }
 
 void Desktop::tellWithoutWaiting(QMessageBox::Icon icon, const QString& text) {

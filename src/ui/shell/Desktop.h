@@ -55,7 +55,7 @@ struct Desktop {
     // Shows, raises and activates the main window.
     void raiseWindow();
     // A box the user answers before anything goes on.
-    void showError(const QString& text);
+    void showError(const QString& text, const QString& detail = {});
     // A box that does not wait for its click: whatever runs goes on.
     void tellWithoutWaiting(QMessageBox::Icon icon, const QString& text);
 };

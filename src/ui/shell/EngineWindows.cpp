@@ -61,8 +61,8 @@ void EngineWindows::exitProgram() {
         m_desktop.onCloseRequested();
 }
 
-void EngineWindows::showErrorBox(const QString& text) {
-    m_desktop.showError(text);
+void EngineWindows::showErrorBox(const QString& text, const QString& detail) {
+    m_desktop.showError(text, detail);
 }
 
 void EngineWindows::setIdleTimerRunning(bool running) {

@@ -20,7 +20,7 @@ public:
     void openAccountDialog(bool focusPassword) override;
     bool askRetry(const QString& text) override;
     void exitProgram() override;
-    void showErrorBox(const QString& text) override;
+    void showErrorBox(const QString& text, const QString& detail = {}) override;
     void setIdleTimerRunning(bool running) override;
     void dialPendingTarget(const QString& target) override;
     void subscribeAllPresence() override;

@@ -29,6 +29,7 @@ public:
     QStringList userNamePanes;
     QStringList balloons;
     QStringList errors;
+    QStringList errorDetails; // beside each error
     QStringList pendingDials;
     int accountDialogs = 0;
     int trayUpdates = 0;
@@ -48,7 +49,10 @@ public:
     void openAccountDialog(bool) override { ++accountDialogs; }
     bool askRetry(const QString&) override { return retry; }
     void exitProgram() override { ++exitRequests; }
-    void showErrorBox(const QString& text) override { errors << text; }
+    void showErrorBox(const QString& text, const QString& detail) override {
+        errors << text;
+        errorDetails << detail;
+    }
     void setIdleTimerRunning(bool running) override { idleTimerRunning = running; }
     void dialPendingTarget(const QString& target) override { pendingDials << target; }
     void subscribeAllPresence() override { ++presenceSubscriptions; }

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "support/SippPeer.h"
 
+#include "app/Translate.h"
 #include "sip/Accounts.h"
 #include "sip/Buddies.h"
 #include "sip/EngineState.h"
@@ -35,6 +36,19 @@ TEST_F(EngineTest, RegistersShowsOnlineAndUnregistersOnRemoval) {
 
     removeAccount();
     EXPECT_TRUE(registrar.succeeded()) << registrar.output().toStdString();
+}
+
+// The box says what the user can act on; the stack's words and code are its
+// details.
+TEST_F(EngineTest, AFailedAccountAdditionIsToldInTheUsersWords) {
+    settingsStore().account = account({}, QStringLiteral("not a host"));
+    ASSERT_TRUE(startEngine());
+    startAccounts();
+    ASSERT_TRUE(processUntil([&] { return !ui.errors.isEmpty(); }));
+    EXPECT_EQ(ui.errors.first(), translate(QStringLiteral("Invalid Number")));
+    EXPECT_TRUE(ui.errorDetails.first().contains(QStringLiteral("(171039)")))
+        << ui.errorDetails.first().toStdString();
+    EXPECT_FALSE(ui.errors.first().contains(QStringLiteral("PJSIP")));
 }
 
 TEST_F(EngineTest, AccountWithoutServerDoesNotRegisterAndIsIdle) {

@@ -11,6 +11,8 @@
 
 #include "../../unit/QtPrinters.h"
 
+#include <QFile>
+
 #include <ostream>
 
 using namespace tallux;
@@ -127,6 +129,27 @@ TEST_F(DesktopSoundTest, WithoutAMicrophoneTheRingToneStillPlays) {
     EXPECT_GT(loudestBlock(listen(QStringLiteral("ringer"), 4000)), 2000.0)
         << "opened for playback only";
     stopSound();
+}
+
+// A custom tone the stack cannot play rings the built-in one, and the log
+// tells why once, not at every call.
+TEST_F(DesktopSoundTest, ARingToneThatCannotBePlayedRingsTheBuiltInOne) {
+    const QString broken = folder.filePath(QStringLiteral("broken.wav"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a sound");
+    file.close();
+    settingsStore().audioRingDevice = QStringLiteral("Ringer");
+    ASSERT_TRUE(startEngine());
+    for (int call = 0; call < 2; ++call) {
+        playRingTone(broken);
+        EXPECT_GT(loudestBlock(listen(QStringLiteral("ringer"), 4000)), 2000.0) << "call " << call;
+        stopSound();
+    }
+    stopEngine();
+    QFile stackLog(settingsStore().logFilePath);
+    ASSERT_TRUE(stackLog.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(stackLog.readAll()).count(QStringLiteral("cannot be played")), 1);
 }
 
 // At the bridge's clock rate for G.711 (8 kHz) and G.722 (16 kHz).

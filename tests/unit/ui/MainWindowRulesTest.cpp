@@ -131,7 +131,7 @@ TEST(WindowPlacement, FirstStartCornerClampingAndTheCallWindow) {
     for (const Case& c : cases) {
         PlacementInput in;
         in.bounds = screen;
-        in.workArea = screen.size();
+        in.workArea = screen;
         in.currentSize = QSize(243, 548);
         in.mainX = c.mainX;
         in.mainY = c.mainY;
@@ -145,7 +145,7 @@ TEST(WindowPlacement, FirstStartCornerClampingAndTheCallWindow) {
     // Saved sizes win; a saved call window keeps its place, clamped.
     PlacementInput in;
     in.bounds = QRect(-1920, 0, 3200, 1080); // two screens with multiMonitor
-    in.workArea = QSize(1280, 800);
+    in.workArea = QRect(0, 0, 1280, 800);
     in.currentSize = QSize(243, 548);
     in.mainX = -1500;
     in.mainY = 100;
@@ -158,6 +158,32 @@ TEST(WindowPlacement, FirstStartCornerClampingAndTheCallWindow) {
     EXPECT_EQ(placed.main, QRect(-1500, 100, 300, 600));
     EXPECT_FALSE(placed.callsPositionNew);
     EXPECT_EQ(placed.calls, QRect(-1920, 480, 400, 600));
+}
+
+// The first start's corner is that of the work area under the pointer, which
+// need not begin at 0,0, with the window's frame inside it.
+TEST(WindowPlacement, FirstStartCornerIsInsideTheWorkAreaWithTheFrame) {
+    const struct {
+        const char* name;
+        QRect workArea;
+        QSize frame;
+        QPoint corner; // the frame's bottom-right, just outside
+    } cases[] = {
+        {"a panel at the top", {0, 27, 1280, 773}, {0, 0}, {1280, 800}},
+        {"a monitor at the left", {-1920, 0, 1920, 1080}, {0, 0}, {0, 1080}},
+        {"framed", {0, 27, 1280, 773}, {10, 37}, {1280, 800}},
+    };
+    for (const auto& c : cases) {
+        PlacementInput in;
+        in.bounds = c.workArea;
+        in.workArea = c.workArea;
+        in.frame = c.frame;
+        in.currentSize = QSize(243, 548);
+        const Placement placed = placeWindows(in);
+        const QRect framed(placed.main.topLeft(), placed.main.size() + c.frame);
+        EXPECT_EQ(framed.topLeft() + QPoint(framed.width(), framed.height()), c.corner) << c.name;
+        EXPECT_TRUE(c.workArea.contains(framed)) << c.name;
+    }
 }
 
 TEST(WindowPlacement, ShortcutPanelGrowsTheWindow) {

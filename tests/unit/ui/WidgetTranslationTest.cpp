@@ -1,5 +1,8 @@
 #include "ui/controls/WidgetTranslation.h"
+#include "app/LocaleName.h"
 #include "app/Translate.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/controls/QtTranslation.h"
 
 #include "../QtPrinters.h"
 
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace tallux;
 
@@ -181,4 +186,50 @@ TEST_F(WidgetTranslation, TheProgramLoadsItsOwnPack) {
     EXPECT_EQ(exit->text(), QStringLiteral("Sair\tCtrl+Q"));
     freeInterfaceTranslation();
     EXPECT_EQ(translate(QStringLiteral("Exit")), QStringLiteral("Exit"));
+}
+
+// Qt's own texts follow the pack: from Qt's catalogue where the system has it,
+// else the message boxes' buttons from the pack itself.
+TEST_F(WidgetTranslation, QtsOwnTextsAreInThePacksLanguage) {
+    QTemporaryDir noCatalogues;
+    const struct {
+        const char* what;
+        QString folder;
+        bool catalogue;
+    } cases[] = {
+        {"Qt's catalogue", {}, true},
+        {"no catalogue", noCatalogues.path(), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(loadEmbeddedLanguagePack(), kLanguagePackLoaded);
+        ASSERT_EQ(loadQtTranslation(localeNameOfLocaleId(languagePackLocaleId()), c.folder),
+                  c.catalogue)
+            << c.what;
+        std::unique_ptr<QMessageBox> box(createMessageBox(
+            QMessageBox::Question, QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No));
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Sim"))
+            << c.what;
+        EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Não"))
+            << c.what;
+        box.reset(createMessageBox(QMessageBox::Warning, QStringLiteral("!"),
+                                   QMessageBox::Retry | QMessageBox::Cancel));
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Cancelar"))
+            << c.what;
+        if (c.catalogue) {
+            QLineEdit edit;
+            std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+            EXPECT_EQ(menu->actions().first()->text().remove(u'&').section(u'\t', 0, 0),
+                      QStringLiteral("Desfazer"));
+        }
+        freeInterfaceTranslation();
+    }
+    EXPECT_FALSE(qtTranslationLoaded());
+}
+
+TEST(LocaleName, OfWindowsLocaleIdentifiers) {
+    EXPECT_EQ(localeNameOfLocaleId(0x0416), QStringLiteral("pt_BR"));
+    EXPECT_EQ(localeNameOfLocaleId(0x0816), QStringLiteral("pt_PT"));
+    EXPECT_EQ(localeNameOfLocaleId(0x0C07), QStringLiteral("de")) << "by the primary language";
+    EXPECT_EQ(localeNameOfLocaleId(0), QString());
+    EXPECT_EQ(localeNameOfLocaleId(0x0476), QString());
 }
