@@ -8,6 +8,7 @@
 #include "ui/calls/TransferDialog.h"
 #include "ui/controls/Icons.h"
 #include "ui/controls/SolidButton.h"
+#include "ui/controls/Theme.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 
@@ -56,6 +57,7 @@ IncomingCallWindow::IncomingCallWindow(Desktop& desktop, int callId, const QStri
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
     buildControls(name, number);
+    followDarkDialogColours(this);
     setFixedSize(sizeHint());
 }
 

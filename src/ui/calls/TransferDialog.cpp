@@ -64,7 +64,7 @@ QString transferNumber(const std::vector<TransferEntry>& entries, int chosen,
 TransferDialog::TransferDialog(QWidget* parent, TransferMode mode, int callId,
                                std::vector<TransferEntry> entries, const QString& contactNumber,
                                bool attendedFeatureCode)
-    : BaseDialog(parent), m_mode(mode), m_callId(callId), m_entries(std::move(entries)),
+    : BaseDialog(parent, true), m_mode(mode), m_callId(callId), m_entries(std::move(entries)),
       m_transferCall(&transferCall) {
     setObjectName(QStringLiteral("transferDialog"));
     setAttribute(Qt::WA_DeleteOnClose);

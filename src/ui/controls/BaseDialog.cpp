@@ -9,8 +9,8 @@ namespace tallux {
 
 BaseDialog::BaseDialog(QWidget* parent, bool darkColoursWanted)
     : QDialog(parent), m_darkWanted(darkColoursWanted) {
-    connect(&Theme::instance(), &Theme::darkChanged, this, &BaseDialog::applyTheme);
-    applyTheme(Theme::instance().dark());
+    if (m_darkWanted)
+        followDarkDialogColours(this);
 }
 
 void BaseDialog::anchor(QWidget* control, int moveX, int moveY, int sizeX, int sizeY) {
@@ -22,12 +22,6 @@ void BaseDialog::anchor(QWidget* control, int moveX, int moveY, int sizeX, int s
 void BaseDialog::showEvent(QShowEvent* event) {
     translateWindow(this);
     QDialog::showEvent(event);
-}
-
-void BaseDialog::applyTheme(bool dark) {
-    if (!m_darkWanted)
-        return;
-    setPalette(dark ? darkDialogPalette() : QApplication::palette());
 }
 
 } // namespace tallux

@@ -22,8 +22,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void applyTheme(bool dark);
-
     AnchoredResizing* m_resizing = nullptr;
     bool m_darkWanted;
 };

@@ -3,6 +3,7 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -93,6 +94,14 @@ QPalette darkDialogPalette() {
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::white);
     return palette;
+}
+
+void followDarkDialogColours(QWidget* window) {
+    const auto apply = [window](bool dark) {
+        window->setPalette(dark ? darkDialogPalette() : QApplication::palette());
+    };
+    QObject::connect(&Theme::instance(), &Theme::darkChanged, window, apply);
+    apply(Theme::instance().dark());
 }
 
 } // namespace tallux

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPalette>
 
+class QWidget;
+
 namespace tallux {
 
 class DesktopAppearance;
@@ -34,5 +36,8 @@ private:
 QPalette applicationPalette(bool dark);
 // Dialogs that want dark colours: dark grey faces, white text, darker fields.
 QPalette darkDialogPalette();
+// The window takes the dark dialog colours while the desktop is dark, and
+// follows it from now on.
+void followDarkDialogColours(QWidget* window);
 
 } // namespace tallux

@@ -52,7 +52,7 @@ QString* textOf(Contact& contact, const char* field) {
 ContactDialog::ContactDialog(ContactsStore& store,
                              std::function<bool(const QString&, const QString&)> ask,
                              QWidget* parent)
-    : BaseDialog(parent), m_store(store), m_ask(std::move(ask)) {
+    : BaseDialog(parent, true), m_store(store), m_ask(std::move(ask)) {
     setObjectName(QStringLiteral("contactDialog"));
     setWindowTitle(translate(QStringLiteral("Contact")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

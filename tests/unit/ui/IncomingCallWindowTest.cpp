@@ -4,6 +4,10 @@
 #include "ui/calls/IncomingCallWindow.h"
 
 #include "app/SettingsStore.h"
+#include "data/ContactsStore.h"
+#include "ui/calls/TransferDialog.h"
+#include "ui/controls/Theme.h"
+#include "ui/dialogs/ContactDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/CallWindows.h"
 #include "ui/shell/Desktop.h"
@@ -141,4 +145,28 @@ TEST_F(IncomingCallWindowTest, EscapeIgnoresTheCallAndAMoveIsKept) {
     EXPECT_EQ(calls->incomingWindowCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
+}
+
+// The incoming-call windows, the transfer dialog and the contact dialog take
+// the dark dialog colours while the desktop is dark, like the other dialogs.
+TEST_F(IncomingCallWindowTest, TheCallsWindowsAndTheContactDialogFollowTheDarkDesktop) {
+    Theme& theme = Theme::instance();
+    theme.setDark(false);
+    calls->openIncomingWindow(4, QStringLiteral("Ann"), QStringLiteral("104"), false);
+    TransferDialog* transfer = openTransferDialog(*desktop, TransferMode::Blind, 4);
+    ContactsStore contacts(folder.path() + u'/', settingsStore().iniFilePath);
+    ContactDialog contact(contacts, [](const QString&, const QString&) { return true; });
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"incoming call", windowOf(4)}, {"transfer", transfer}, {"contact", &contact}};
+    const QColor darkGrey(64, 64, 64);
+    for (const auto& [what, window] : windows)
+        EXPECT_NE(window->palette().color(QPalette::Window), darkGrey) << what;
+    theme.setDark(true);
+    for (const auto& [what, window] : windows) {
+        EXPECT_EQ(window->palette().color(QPalette::Window), darkGrey) << what;
+        EXPECT_EQ(window->palette().color(QPalette::WindowText), QColor(Qt::white)) << what;
+    }
+    theme.setDark(false);
+    EXPECT_NE(windowOf(4)->palette().color(QPalette::Window), darkGrey);
+    closeTransferDialog(*desktop);
 }
