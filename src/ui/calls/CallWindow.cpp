@@ -11,6 +11,7 @@
 #include "ui/controls/Icons.h"
 #include "ui/controls/SolidButton.h"
 #include "ui/controls/Theme.h"
+#include "ui/dialpad/DialPad.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 
@@ -338,6 +339,19 @@ void CallWindow::refreshCurrentTab() {
         m_history->showLines(tab->id, tab->history, tab->dropped);
     else
         m_history->clearLines();
+    showPartyOnTheDialPad(tab, call);
+}
+
+void CallWindow::showPartyOnTheDialPad(const CallTab* tab, const std::optional<CallView>& call) {
+    if (!settingsStore().singleMode)
+        return;
+    DialPad* pad = dialPadOf(m_desktop);
+    if (!pad)
+        return;
+    const std::optional<QString> text =
+        tab ? singleModePadText(tab->name, tab->number, call) : QString();
+    if (text && pad->number() != *text)
+        pad->setNumber(*text);
 }
 
 void CallWindow::tabSelected(int index) {

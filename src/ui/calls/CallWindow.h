@@ -72,6 +72,7 @@ private:
     void buildControls();
     void syncTabs();
     void refreshCurrentTab();
+    void showPartyOnTheDialPad(const CallTab* tab, const std::optional<CallView>& call);
     void tabSelected(int index);
     void callClicked();
     void endClicked();

@@ -41,6 +41,17 @@ QString withName(const QString& item, const QString& name) {
 
 } // namespace
 
+std::optional<QString> singleModePadText(const QString& name, const QString& number,
+                                         const std::optional<CallView>& call) {
+    if (!call || call->state == PJSIP_INV_STATE_DISCONNECTED)
+        return QString();
+    const bool answered =
+        call->state == PJSIP_INV_STATE_CONNECTING || call->state == PJSIP_INV_STATE_CONFIRMED;
+    if (call->incoming && !answered)
+        return std::nullopt;
+    return name.isEmpty() ? number : name;
+}
+
 CallButtons callButtons(bool hasTab, const std::optional<CallView>& call) {
     CallButtons buttons;
     if (!hasTab)

@@ -43,6 +43,13 @@ struct CallButtons {
 // `call` nullopt when the tab holds no call.
 CallButtons callButtons(bool hasTab, const std::optional<CallView>& call);
 
+// In single-call mode the dial pad shows whom the current call is with: the
+// party (the tab's name, else its number) during an outgoing call or an
+// answered incoming one; empty when the current tab holds no call; nullopt
+// while an incoming call only rings (the pad is left as it is).
+std::optional<QString> singleModePadText(const QString& name, const QString& number,
+                                         const std::optional<CallView>& call);
+
 enum class TabIcon {
     None,
     Unread,

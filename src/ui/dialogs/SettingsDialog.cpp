@@ -10,6 +10,7 @@
 #include "sip/Codecs.h"
 #include "sip/Engine.h"
 #include "sip/EngineUi.h"
+#include "ui/calls/CallWindow.h"
 #include "ui/controls/DialogControls.h"
 #include "ui/dialogs/AutoAnswerDialog.h"
 #include "ui/dialogs/CodecListBox.h"
@@ -498,6 +499,11 @@ void SettingsDialog::apply() {
     }
     if (m_desktop.mediaKeys)
         m_desktop.mediaKeys->follow(store.enableMediaButtons);
+    // Calls one at a time have no call window: it goes as when it is closed.
+    if (store.singleMode && m_desktop.callWindow && m_desktop.callWindow->isVisible()) {
+        m_desktop.callWindow->hide();
+        m_desktop.raiseWindow();
+    }
     m_restart.start();
     m_saving = false;
     done(QDialog::Accepted);

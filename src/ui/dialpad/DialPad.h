@@ -91,6 +91,8 @@ public:
 
     // --- what it shows ---
     QString number() const;
+    // Replaces the box's text (single-call mode: the call's party).
+    void setNumber(const QString& text);
     QStringList history() const { return m_history.entries(); }
     bool prefillMode() const { return m_prefill; }
 
@@ -112,7 +114,6 @@ private:
     void showLevels();
     void showButtons(const DialPadButtons& buttons);
     void setPrefill(bool on);
-    void setNumber(const QString& text);
     void runPadKey(const PadKey& key);
     bool enterPressed();
     bool escapePressed();

@@ -2,7 +2,9 @@
 // in the dialog registers with Digest against sipp, a wrong password typed
 // later brings the dialog back with the password field focused after the
 // registrar's refusal; the settings dialog lists the sound server's devices
-// and its Save restarts the stack (a call in progress ends with its BYE).
+// and its Save restarts the stack (a call in progress ends with its BYE);
+// single-call mode turned on there hides the call window, and the dial pad
+// then shows the call's party.
 #include "WindowsFixture.h"
 
 #include "ui/dialogs/AccountDialog.h"
@@ -11,6 +13,8 @@
 #include "ui/main/MainMenu.h"
 #include "ui/main/MainWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 using namespace tallux;
@@ -21,6 +25,7 @@ namespace {
 constexpr int kRegistrarPort = 15460;
 constexpr int kSecondRegistrarPort = 15461;
 constexpr int kCallerPort = 15462;
+constexpr int kCalleePort = 15463;
 
 QString local(int port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
@@ -111,4 +116,49 @@ TEST_F(DialogsTest, SaveInTheSettingsDialogRestartsTheStackAndEndsTheCall) {
     EXPECT_TRUE(finished(caller)) << caller.output().toStdString(); // the BYE, answered
     EXPECT_TRUE(processUntil([] { return engineStarted.load() && callCount() == 0; }))
         << "the stack runs again, without the call";
+}
+
+// Turning calls one at a time on hides the open call window; from then on the
+// dial pad shows whom the call is with, and clears when the call is over.
+TEST_F(DialogsTest, SingleCallModeHidesTheCallWindowAndThePadShowsTheParty) {
+    startProgram();
+    const QString target = QStringLiteral("sip:200@127.0.0.1:%1").arg(kCalleePort);
+    auto* number = mainWindow()->findChild<QComboBox*>(QStringLiteral("number"));
+    ASSERT_NE(number, nullptr);
+    {
+        SippPeer callee(QStringLiteral("callee.xml"), kCalleePort, {},
+                        {{QStringLiteral("middle"), {}}});
+        shell->handleCommandLine(target);
+        ASSERT_TRUE(processUntil([] { return callWindow() && callWindow()->isVisible(); }));
+        window()->runCommand(kCommandSettings);
+        SettingsDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<SettingsDialog*>(widget))
+                dialog = found;
+        ASSERT_NE(dialog, nullptr);
+        auto* single = dialog->findChild<QCheckBox*>(QStringLiteral("singleMode"));
+        ASSERT_NE(single, nullptr);
+        single->setChecked(true);
+        click(dialog, "accept");
+        EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
+        EXPECT_FALSE(callWindow()->isVisible());
+        EXPECT_TRUE(processUntil([] { return engineStarted.load() && callCount() == 0; }));
+    }
+
+    number->setEditText({});
+    SippPeer callee(QStringLiteral("callee.xml"), kCalleePort, {},
+                    {{QStringLiteral("middle"), {}}});
+    shell->handleCommandLine(target);
+    ASSERT_TRUE(processUntil([] {
+        const CallTab* tab = callTabs().current();
+        return tab && callIs(tab->callId, PJSIP_INV_STATE_CONFIRMED);
+    }));
+    const CallTab* tab = callTabs().current();
+    const QString party = tab->name.isEmpty() ? tab->number : tab->name;
+    EXPECT_TRUE(processUntil([&] { return number->currentText() == party; }))
+        << number->currentText().toStdString() << " / " << party.toStdString();
+    pjsua_call_hangup_all();
+    EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
+    EXPECT_TRUE(processUntil([&] { return number->currentText().isEmpty(); }))
+        << number->currentText().toStdString();
 }
