@@ -89,7 +89,7 @@ void UpdateCheck::autoCheckForUpdates() {
 
 void UpdateCheck::autoCheckForUpdates(qint64 now) {
     const QString& interval = m_store.updatesInterval;
-    if (interval == u"never")
+    if (interval == u"never" || siteAddress.isEmpty())
         return;
     const qint64 due = qint64(m_store.checkUpdatesTime) + intervalDays(interval) * kSecondsPerDay;
     if (interval != u"always" && now <= due)
@@ -121,8 +121,12 @@ void UpdateCheck::handleResponse(int status, const QByteArray& body) {
             }
         }
     }
+    // An answer that never came is no answer that says "none".
     if (m_manual && !asked)
-        m_host.showInformation(translate(QStringLiteral("No new version found")));
+        m_host.showInformation(
+            status == 200 ? translate(QStringLiteral("No new version found"))
+                          : translate(QStringLiteral("The check for updates failed: the update "
+                                                     "server could not be reached.")));
     m_manual = false;
 }
 

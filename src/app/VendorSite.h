@@ -1,11 +1,19 @@
 #pragma once
 
+// The project's web site, a build option (TALLUX_SITE_URL). The update check
+// fetches "/softphone-update.txt" from its host (https when the address is
+// https), and "Visit Website" opens it. Without one, the update check,
+// "Visit Website" and the logo's web link are left out, rather than pointing
+// at a host that does not exist.
+#ifndef TALLUX_SITE_URL
+#define TALLUX_SITE_URL ""
+#endif
+
 namespace tallux {
 
-// The project's web site. The update check fetches "/softphone-update.txt"
-// from its host (https when the address is https), and "Visit Website" opens
-// it. A domain of the reserved ".example" zone until the project publishes a
-// site: such a name never resolves, so no request reaches a stranger's server.
-inline constexpr const char* kVendorSite = "https://tallux.example";
+inline constexpr const char* kVendorSite = TALLUX_SITE_URL;
+inline constexpr bool hasVendorSite() {
+    return kVendorSite[0] != '\0';
+}
 
 } // namespace tallux

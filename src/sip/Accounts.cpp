@@ -207,6 +207,8 @@ void registerAccount() {
 
 void startAccounts() {
     const EngineState& state = engineState();
+    if (engineStarted && !accountConfigured())
+        setStatus({}, kIconNeutral, false); // says that no account is configured
     if (!engineStarted || accountValid(state.mainAccountId) || settingsStore().accountId == 0)
         return;
     if (!settingsStore().account.username.isEmpty())
@@ -357,7 +359,10 @@ void setStatus(const QString& text, int icon, bool interactive) {
         }
     }
     if (noAccount) {
-        if (!store.enableLocalAccount && store.accountId != 0) {
+        if (!accountConfigured()) {
+            shown = translate(QStringLiteral("No account configured"));
+            shownIcon = kIconNeutral;
+        } else if (!store.enableLocalAccount && store.accountId != 0) {
             shown = translate(QStringLiteral("Offline"));
             shownIcon = kIconError;
         } else {
@@ -510,6 +515,10 @@ DialReadiness dialReadiness() {
 int firstConfiguredAccount() {
     AccountRecord record;
     return settingsStore().loadAccount(1, record) ? 1 : 0;
+}
+
+bool accountConfigured() {
+    return settingsStore().enableLocalAccount || firstConfiguredAccount() > 0;
 }
 
 void saveSipAccount(int number, const AccountRecord& record) {

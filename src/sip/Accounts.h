@@ -48,6 +48,9 @@ void switchAccount(int number);
 void toggleAccount(int number);
 // The lowest account number whose section loads; 0 when there is none.
 int firstConfiguredAccount();
+// A SIP account exists, or the local account is switched on: without either
+// the status line says that no account is configured.
+bool accountConfigured();
 // Removes the active account from the stack, loads it again from the
 // settings and adds it again (its password changed).
 void reloadActiveAccount();

@@ -230,8 +230,12 @@ TEST_F(Startup, MinimizedStartsHiddenAndIsNeverACommand) {
         // Answered only once the start sequence is through.
         EXPECT_EQ(copy.run({QStringLiteral("probe")}).exitCode, 0);
         QStringList expected(QStringLiteral("command: probe"));
+        // A first start without an account opens the dialog on a new one.
+        if (c.firstRun)
+            expected.prepend(QStringLiteral("dialog: Account"));
         if (c.shown)
             expected.prepend(QStringLiteral("shown"));
+        EXPECT_TRUE(waitFor([&] { return copy.records().size() >= expected.size(); }, 5000));
         EXPECT_EQ(copy.records(), expected);
     }
 }

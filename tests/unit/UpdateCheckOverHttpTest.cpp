@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(UpdateCheckOverHttpTest, AManualCheckWithTheSiteUnreachableFindsNoNewVersion) {
+TEST_F(UpdateCheckOverHttpTest, AManualCheckWithTheSiteUnreachableSaysItFailed) {
     {
         QTcpServer closed;
         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -71,7 +71,9 @@ TEST_F(UpdateCheckOverHttpTest, AManualCheckWithTheSiteUnreachableFindsNoNewVers
     }
     check.checkForUpdates(true);
     ASSERT_TRUE(waitUntil([&] { return host.answers == 1; }));
-    EXPECT_EQ(host.information, QStringList{QStringLiteral("No new version found")});
+    EXPECT_EQ(host.information,
+              QStringList{QStringLiteral(
+                  "The check for updates failed: the update server could not be reached.")});
     EXPECT_TRUE(host.questions.isEmpty());
 }
 

@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         store.iniFilePath = folder.filePath(QStringLiteral("tallux.ini"));
         check.programVersion = QStringLiteral("3.22.5");
+        check.siteAddress = QStringLiteral("https://tallux.example");
     }
 
     static QByteArray answer(const char* version, const char* notes = "") {
@@ -43,6 +44,8 @@ protected:
 };
 
 const QString kNoNewVersion = QStringLiteral("No new version found");
+const QString kCheckFailed =
+    QStringLiteral("The check for updates failed: the update server could not be reached.");
 
 } // namespace
 
@@ -65,19 +68,22 @@ TEST_F(UpdateCheckTest, AsksOnlyForAHigherDottedQuadVersion) {
     EXPECT_TRUE(host.information.isEmpty()) << "automatic checks report nothing";
 }
 
+// A manual check tells its outcome once: no newer version, or that the
+// server could not be asked (never "no new version" for a failure).
 TEST_F(UpdateCheckTest, AManualCheckWithoutQuestionSaysSoOnce) {
     const struct {
         const char* name;
         int status;
         QByteArray body;
         bool asks;
+        const QString& told;
     } cases[] = {
-        {"newer version", 200, answer("3.23"), true},
-        {"no answer", 0, QByteArray(), false},
-        {"error status", 404, answer("3.23"), false},
-        {"not an address", 200, "ftp://dl.example/x\n3.23\n", false},
-        {"no second line break", 200, "https://dl.example/x\n3.23", false},
-        {"same version", 200, answer("3.22.5"), false},
+        {"newer version", 200, answer("3.23"), true, kNoNewVersion},
+        {"no answer", 0, QByteArray(), false, kCheckFailed},
+        {"error status", 404, answer("3.23"), false, kCheckFailed},
+        {"not an address", 200, "ftp://dl.example/x\n3.23\n", false, kNoNewVersion},
+        {"no second line break", 200, "https://dl.example/x\n3.23", false, kNoNewVersion},
+        {"same version", 200, answer("3.22.5"), false, kNoNewVersion},
     };
     for (const auto& c : cases) {
         host.questions.clear();
@@ -85,7 +91,7 @@ TEST_F(UpdateCheckTest, AManualCheckWithoutQuestionSaysSoOnce) {
         check.checkForUpdates(true);
         check.handleResponse(c.status, c.body);
         EXPECT_EQ(host.questions.size(), c.asks ? 1 : 0) << c.name;
-        EXPECT_EQ(host.information, c.asks ? QStringList() : QStringList{kNoNewVersion}) << c.name;
+        EXPECT_EQ(host.information, c.asks ? QStringList() : QStringList{c.told}) << c.name;
         check.handleResponse(0, {}); // the flag went with the first answer
         EXPECT_EQ(host.information.size(), c.asks ? 0 : 1) << c.name;
     }
@@ -170,4 +176,10 @@ TEST_F(UpdateCheckTest, AutomaticChecksFollowTheInterval) {
             EXPECT_EQ(saved, QStringLiteral("none"));
         }
     }
+    // A build without a site never checks by itself.
+    check.siteAddress.clear();
+    store.updatesInterval = QStringLiteral("always");
+    host.requests.clear();
+    check.autoCheckForUpdates(kLastCheck + 1000 * kDay);
+    EXPECT_TRUE(host.requests.isEmpty());
 }

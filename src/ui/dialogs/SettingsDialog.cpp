@@ -3,6 +3,7 @@
 #include "app/Events.h"
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "app/VendorSite.h"
 #include "devices/RecordingName.h"
 #include "devices/Sounds.h"
 #include "sip/Accounts.h"
@@ -344,9 +345,13 @@ void SettingsDialog::buildControls(const std::vector<StackDevice>& devices) {
 
     m_updates = combo("updatesInterval");
     fillChoices(m_updates, updatesIntervalChoices());
-    rg->addWidget(fieldLabel(translate(QStringLiteral("Check for Updates")), m_updates, this), r,
-                  0);
+    QWidget* updatesLabel =
+        fieldLabel(translate(QStringLiteral("Check for Updates")), m_updates, this);
+    rg->addWidget(updatesLabel, r, 0);
     rg->addWidget(m_updates, r++, 1);
+    // Without a site there is nothing to check.
+    updatesLabel->setVisible(hasVendorSite());
+    m_updates->setVisible(hasVendorSite());
     m_runAtStartup = check(translate(QStringLiteral("Run at System Startup")), "runAtStartup");
     rg->addWidget(m_runAtStartup, r++, 0, 1, 2);
     rg->setColumnStretch(1, 1);

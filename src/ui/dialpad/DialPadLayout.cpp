@@ -265,10 +265,11 @@ void DialPad::connectControls() {
         if (m_desktop.window)
             m_desktop.window->openMainMenu(false);
     };
-    m_logo->onWebsite = [this] {
-        if (m_desktop.window)
-            m_desktop.window->runCommand(kCommandVisitWebsite);
-    };
+    if (hasVendorSite())
+        m_logo->onWebsite = [this] {
+            if (m_desktop.window)
+                m_desktop.window->runCommand(kCommandVisitWebsite);
+        };
 }
 
 // Fonts grow with the page, as the controls do.

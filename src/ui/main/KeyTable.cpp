@@ -1,5 +1,7 @@
 #include "ui/main/KeyTable.h"
 
+#include "app/VendorSite.h"
+
 #include <Qt>
 
 namespace tallux {
@@ -46,6 +48,8 @@ KeyAction keyPressAction(const KeyPress& press) {
     case Qt::Key_M:
         return {Kind::Command, kCommandEditAccountFirst};
     case Qt::Key_W:
+        if (!hasVendorSite())
+            return {};
         return {Kind::Command, kCommandVisitWebsite};
     default:
         return {};

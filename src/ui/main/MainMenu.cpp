@@ -106,9 +106,11 @@ std::vector<MenuEntry> buildMainMenu(const MainMenuState& state) {
          item(QStringLiteral("Import Contacts"), kCommandImportContacts)}));
     if (state.enableLog)
         menu.push_back(item(QStringLiteral("View Log File"), kCommandViewLog));
-    menu.push_back(MenuEntry::separator());
-    menu.push_back(
-        item(QStringLiteral("Visit Website"), kCommandVisitWebsite, QStringLiteral("Ctrl+W")));
+    if (state.website) {
+        menu.push_back(MenuEntry::separator());
+        menu.push_back(
+            item(QStringLiteral("Visit Website"), kCommandVisitWebsite, QStringLiteral("Ctrl+W")));
+    }
     menu.push_back(MenuEntry::separator());
     MenuEntry version;
     version.text = QStringLiteral("%1 %2").arg(translate(QStringLiteral("Version")),

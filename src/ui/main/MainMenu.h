@@ -2,6 +2,8 @@
 // The main menu as data, built anew each time it opens: the accounts with
 // their rules, the dialogs, the exchange submenu, the version line and Exit.
 // The main window turns it into a QMenu. Window thread only.
+#include "app/VendorSite.h"
+
 #include <QString>
 
 #include <vector>
@@ -58,6 +60,7 @@ struct MainMenuState {
     bool enableLocalAccount = false;
     bool alwaysOnTop = false;
     bool enableLog = false;
+    bool website = hasVendorSite(); // "Visit Website" only with a site to visit
 };
 
 std::vector<MenuEntry> buildMainMenu(const MainMenuState& state);

@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "platform/IdleTime.h"
+#include "sip/Accounts.h"
 #include "sip/IdleDetection.h"
 #include "ui/calls/CallWindow.h"
 #include "ui/calls/IncomingCallWindow.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/Theme.h"
 #include "ui/controls/WidgetTranslation.h"
 #include "ui/main/DialogHost.h"
+#include "ui/main/MainMenu.h"
 #include "ui/main/StatusBar.h"
 #include "ui/main/TrayIcon.h"
 #include "ui/shell/Desktop.h"
@@ -62,7 +64,7 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_d
         showFromTray(true);
     };
     m_tray->onRightClick = [this] {
-        openMainMenu(false);
+        openMainMenu(false, true);
     };
     m_tray->onBalloonClick = [this] {
         showFromTray(false);
@@ -150,6 +152,12 @@ void MainWindow::refreshIcons() {
 
 void MainWindow::showStatus(const QString& text, int icon) {
     m_statusBar->setStatus(text, icon);
+    // Without an account the status line leads to adding one.
+    if (accountConfigured())
+        m_statusBar->setClickAction({});
+    else
+        m_statusBar->setClickAction([this] { runCommand(kCommandAddAccount); },
+                                    translate(QStringLiteral("Add Account...")));
 }
 
 QString MainWindow::statusText() const {
@@ -358,10 +366,14 @@ void MainWindow::setIdleSource(std::function<std::optional<qint64>()> source) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    // The title bar's button only hides the window; a close asked for by the
-    // program (Exit) ends it through the exit order.
+    // The title bar's button only hides the window (minimises it where no
+    // tray could bring it back: it stays in the dock and Alt+Tab); a close
+    // asked for by the program (Exit) ends it through the exit order.
     if (event->spontaneous()) {
-        hide();
+        if (TrayIcon::available())
+            hide();
+        else
+            showMinimized();
         return;
     }
     if (m_desktop.onCloseRequested)

@@ -67,7 +67,8 @@ public:
 
     // --- menu and commands ---
     std::vector<MenuEntry> mainMenuEntries() const;
-    void openMainMenu(bool atButton);
+    // From the tray the menu opens without showing a hidden window.
+    void openMainMenu(bool atButton, bool fromTray = false);
     void runCommand(int command);
     // What the keyboard table says (tests call it with a key).
     void runKeyAction(const KeyAction& action);

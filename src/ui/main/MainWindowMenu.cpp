@@ -64,14 +64,17 @@ std::vector<MenuEntry> MainWindow::mainMenuEntries() const {
     return buildMainMenu(state);
 }
 
-void MainWindow::openMainMenu(bool atButton) {
+void MainWindow::openMainMenu(bool atButton, bool fromTray) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mainMenu"));
     fillMenu(menu, mainMenuEntries());
-    if (!isVisible())
-        show();
-    raise();
-    activateWindow();
+    // The tray's menu leaves a hidden window hidden.
+    if (!fromTray || isVisible()) {
+        if (!isVisible())
+            show();
+        raise();
+        activateWindow();
+    }
     const QPoint position = atButton ? m_menuButton->mapToGlobal(QPoint(0, 0)) : QCursor::pos();
     if (QAction* chosen = menu.exec(position); chosen && chosen->data().toInt() != kCommandNone)
         runCommand(chosen->data().toInt());
@@ -137,10 +140,11 @@ void MainWindow::runCommand(int command) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(store.logFilePath));
         break;
     case kCommandVisitWebsite:
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVendorSite)));
+        if (hasVendorSite())
+            QDesktopServices::openUrl(QUrl(QString::fromLatin1(kVendorSite)));
         break;
     case kCommandCheckUpdates:
-        if (m_desktop.updates)
+        if (m_desktop.updates && hasVendorSite())
             m_desktop.updates->check().checkForUpdates(true);
         break;
     case kCommandExit:

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace tallux {
@@ -54,6 +55,19 @@ StatusBar::StatusBar(QWidget* parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_pane);
     setMinimumHeight(18);
+}
+
+void StatusBar::setClickAction(std::function<void()> action, const QString& tip) {
+    m_clicked = std::move(action);
+    m_text->setToolTip(m_clicked ? tip : QString());
+    m_text->setCursor(m_clicked ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void StatusBar::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && m_clicked &&
+        !m_pane->geometry().contains(event->position().toPoint()))
+        m_clicked();
 }
 
 void StatusBar::setStatus(const QString& text, int icon) {

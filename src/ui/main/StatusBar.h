@@ -5,6 +5,8 @@
 // are plain text. Window thread only.
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace tallux {
@@ -19,9 +21,13 @@ public:
     int statusIcon() const { return m_icon; }
     void setSecondPane(const QString& text);
     QString secondPaneText() const;
+    // What a left click on the status does, with its tooltip; none without.
+    void setClickAction(std::function<void()> action, const QString& tip = {});
+    bool hasClickAction() const { return bool(m_clicked); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 signals:
@@ -33,6 +39,7 @@ private:
     QLabel* m_text;
     QLabel* m_pane;
     int m_icon = 0;
+    std::function<void()> m_clicked;
 };
 
 } // namespace tallux

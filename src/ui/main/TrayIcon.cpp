@@ -92,12 +92,19 @@ void TrayIcon::askNotificationServer() {
 
 TrayIcon::~TrayIcon() = default;
 
+bool TrayIcon::available() {
+    // The tests say which kind of desktop they play.
+    const QByteArray tested = qgetenv("TALLUX_TEST_TRAY");
+    if (!tested.isEmpty())
+        return tested == "1";
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TrayIcon::show() {
     if (m_icon->icon().isNull())
         m_icon->setIcon(programIcon(m_missed ? kIconTrayMissedCalls : kIconProgram));
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qInfo("No tray on this desktop: the window's close button only hides it; start the "
-              "program again to show it");
+    if (!available())
+        qInfo("No tray on this desktop: the window's close button minimises it");
     m_icon->show();
 }
 

@@ -24,6 +24,8 @@ public:
 
     void show();
     void hide();
+    // The desktop has a tray to show the icon in.
+    static bool available();
     // The missed-calls icon instead of the program's; replaced only on a change.
     void setMissedCalls(bool missed);
     bool showsMissedCalls() const { return m_missed; }

@@ -19,6 +19,7 @@
 #include "ui/controls/Theme.h"
 #include "ui/controls/WidgetTranslation.h"
 #include "ui/dialpad/DialPad.h"
+#include "ui/main/MainMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MediaKeys.h"
 #include "ui/main/UpdateChecker.h"
@@ -222,6 +223,16 @@ bool ProgramShell::engineRunning() const {
 
 void ProgramShell::startAccounts() {
     tallux::startAccounts();
+    // A newcomer is not left alone with an empty dial pad: the first start
+    // without an account opens the dialog on a new one.
+    if (settingsStore().firstRun && firstConfiguredAccount() == 0 && m_desktop->window)
+        QMetaObject::invokeMethod(
+            m_desktop->window.data(),
+            [window = m_desktop->window] {
+                if (window)
+                    window->runCommand(kCommandAddAccount);
+            },
+            Qt::QueuedConnection);
 }
 
 void ProgramShell::handleCommandLine(const QString& text) {

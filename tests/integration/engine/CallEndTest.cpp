@@ -2,7 +2,9 @@
 // and what the engine forgets with a call.
 #include "CallFixture.h"
 
+#include "sip/Accounts.h"
 #include "sip/CallStatusLine.h"
+#include "sip/StatusIcons.h"
 
 using namespace tallux;
 using namespace tallux::testing;
@@ -77,7 +79,12 @@ TEST_F(CallTest, StatusLineShowsTheCallThenTheAccountAgain) {
     hangupAll(false);
     EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
     processFor(300);
-    // Only the local account: the line shows the program's name, not nothing.
+    // Without any account (the local one is not switched on) the line says
+    // so; it never stays empty.
+    EXPECT_EQ(ui.last().text, QStringLiteral("No account configured"));
+    // With the local account switched on it shows the program's name.
+    settingsStore().enableLocalAccount = true;
+    setStatus({}, kIconNeutral, false);
     EXPECT_EQ(ui.last().text, QStringLiteral("TALLUX"));
 }
 

@@ -7,7 +7,10 @@
 // then shows the call's party.
 #include "WindowsFixture.h"
 
+#include "sip/Accounts.h"
+#include "sip/StatusIcons.h"
 #include "ui/dialogs/AccountDialog.h"
+#include "ui/dialogs/AccountRules.h"
 #include "ui/dialogs/PasswordField.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/main/MainMenu.h"
@@ -15,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace tallux;
@@ -161,4 +165,33 @@ TEST_F(DialogsTest, SingleCallModeHidesTheCallWindowAndThePadShowsTheParty) {
     EXPECT_TRUE(finished(callee)) << callee.output().toStdString();
     EXPECT_TRUE(processUntil([&] { return number->currentText().isEmpty(); }))
         << number->currentText().toStdString();
+}
+
+// A first start without any account opens the dialog on a new one, and while
+// none is configured the status line says so and leads to adding one; the
+// local account, switched on, counts as one.
+TEST_F(DialogsTest, WithoutAnAccountTheFirstStartAndTheStatusLineLeadToAddingOne) {
+    settingsStore().firstRun = true;
+    startProgram();
+    shell->startAccounts();
+    ASSERT_TRUE(processUntil([] { return accountDialog() != nullptr; }));
+    EXPECT_EQ(accountDialog()->number(), kNewAccount);
+    accountDialog()->reject();
+    ASSERT_TRUE(processUntil([] { return accountDialog() == nullptr; }));
+
+    EXPECT_EQ(statusText(), QStringLiteral("Nenhuma conta configurada"));
+    auto* status = window()->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    QTest::mouseClick(status, Qt::LeftButton);
+    ASSERT_TRUE(processUntil([] { return accountDialog() != nullptr; }));
+    EXPECT_EQ(accountDialog()->number(), kNewAccount);
+    accountDialog()->reject();
+    ASSERT_TRUE(processUntil([] { return accountDialog() == nullptr; }));
+
+    settingsStore().enableLocalAccount = true;
+    setStatus({}, kIconNeutral, false);
+    EXPECT_NE(statusText(), QStringLiteral("Nenhuma conta configurada"));
+    QTest::mouseClick(status, Qt::LeftButton);
+    processFor(200);
+    EXPECT_EQ(accountDialog(), nullptr) << "with an account the status line is only a status";
 }

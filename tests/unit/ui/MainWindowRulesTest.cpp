@@ -62,6 +62,7 @@ const QStringList kCommonTail = {
 
 TEST(MainMenu, OneAccountIsMadeActiveOrEditedFromTheTop) {
     MainMenuState state;
+    state.website = true;
     state.accounts = {{QStringLiteral("Office"), QStringLiteral("alice"), QStringLiteral("pbx")}};
     state.activeAccount = 1;
     EXPECT_EQ(describe(buildMainMenu(state)),
@@ -100,7 +101,19 @@ TEST(MainMenu, ThreeAccountsAreListedWithTheActiveOneChecked) {
 }
 
 TEST(MainMenu, NoAccountStartsWithAddAccount) {
-    EXPECT_EQ(describe(buildMainMenu({})), kCommonTail);
+    MainMenuState state;
+    state.website = true;
+    EXPECT_EQ(describe(buildMainMenu(state)), kCommonTail);
+}
+
+// A build without a site has no "Visit Website" (nor its separator).
+TEST(MainMenu, WithoutASiteThereIsNoWebsiteToVisit) {
+    MainMenuState state;
+    state.website = false;
+    QStringList expected = kCommonTail;
+    const qsizetype visit = expected.indexOf(QStringLiteral("Visit Website\tCtrl+W | 32791"));
+    expected.remove(visit - 1, 2);
+    EXPECT_EQ(describe(buildMainMenu(state)), expected);
 }
 
 TEST(WindowPlacement, FirstStartCornerClampingAndTheCallWindow) {
@@ -251,7 +264,9 @@ TEST(KeyTable, KeysAndTheirModifiers) {
         {{Qt::Key_P, true}, {K::Command, kCommandSettings}},
         {{Qt::Key_L, true}, {K::Command, kCommandEditLocalAccount}},
         {{Qt::Key_M, true}, {K::Command, kCommandEditAccountFirst}},
-        {{Qt::Key_W, true}, {K::Command, kCommandVisitWebsite}},
+        // Ctrl+W visits the site, in a build that has one.
+        {{Qt::Key_W, true},
+         hasVendorSite() ? KeyAction{K::Command, kCommandVisitWebsite} : KeyAction{}},
         {{Qt::Key_Q}, {}},
         {{Qt::Key_F10}, {K::FocusMenuButton}},
         {{Qt::Key_F10, false, false, false, true}, {K::FocusPage}},

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
@@ -62,13 +63,30 @@ TEST_F(MainWindowTest, TenMovesWriteTheSettingsOnce) {
     EXPECT_EQ(settingsStore().mainY, window->y());
 }
 
-TEST_F(MainWindowTest, TitleBarCloseHidesAndExitEnds) {
-    QCloseEvent titleBar;
-    // As the window manager sends it (sendEvent would make it the program's own).
-    QSpontaneKeyEvent::setSpontaneous(&titleBar);
-    qApp->notify(window.get(), &titleBar);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(exits, 0);
+// With a tray the title bar's close hides the window (the tray brings it
+// back); without one it minimises it, so the dock and Alt+Tab still find it.
+TEST_F(MainWindowTest, TitleBarCloseHidesOrMinimisesAndExitEnds) {
+    const struct {
+        const char* desktop;
+        QByteArray tray;
+        bool visibleAfter;
+        bool minimisedAfter;
+    } cases[] = {
+        {"with a tray", "1", false, false},
+        {"without a tray", "0", true, true},
+    };
+    for (const auto& c : cases) {
+        qputenv("TALLUX_TEST_TRAY", c.tray);
+        window->showFromTray(false);
+        QCloseEvent titleBar;
+        // As the window manager sends it (sendEvent would make it the program's own).
+        QSpontaneKeyEvent::setSpontaneous(&titleBar);
+        qApp->notify(window.get(), &titleBar);
+        EXPECT_EQ(window->isVisible(), c.visibleAfter) << c.desktop;
+        EXPECT_EQ(window->isMinimized(), c.minimisedAfter) << c.desktop;
+        EXPECT_EQ(exits, 0) << c.desktop;
+    }
+    qunsetenv("TALLUX_TEST_TRAY");
 
     window->showFromTray(false);
     EXPECT_TRUE(window->isVisible());
@@ -76,6 +94,23 @@ TEST_F(MainWindowTest, TitleBarCloseHidesAndExitEnds) {
     EXPECT_EQ(exits, 1);
     window->close(); // asked for by the program: the exit order too
     EXPECT_EQ(exits, 2);
+}
+
+TEST_F(MainWindowTest, TheTraysMenuLeavesAHiddenWindowHidden) {
+    window->hide();
+    bool menuOpen = false;
+    bool hiddenMeanwhile = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        menuOpen = menu != nullptr;
+        hiddenMeanwhile = !window->isVisible();
+        if (menu)
+            menu->close();
+    });
+    window->trayIcon()->onRightClick();
+    EXPECT_TRUE(menuOpen);
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, TheCallLogTabClearsTheMissedCallsMark) {
