@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QRegularExpression>
@@ -55,6 +56,10 @@ QMap<QString, QString> caller(const QString& code = QStringLiteral("603")) {
 bool sawSent(SippPeer& peer, const QString& firstLine) {
     return waitFor([&] { return peer.messages().contains(firstLine); }, 10000);
 }
+
+// What the program logs when it looks at the devices again after the session
+// came back.
+const QByteArray kSessionRefresh = "WM_WTSSESSION_CHANGE received, schedule refresh devices";
 
 class ExitDuringCalls : public ::testing::Test {
 protected:
@@ -136,9 +141,17 @@ public:
             "<method name=\"Inhibit\"><arg type=\"s\" direction=\"in\"/>"
             "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
             "<arg type=\"s\" direction=\"in\"/><arg type=\"h\" direction=\"out\"/></method>"
+            "<method name=\"GetSessionByPID\"><arg type=\"u\" direction=\"in\"/>"
+            "<arg type=\"o\" direction=\"out\"/></method>"
             "<signal name=\"PrepareForSleep\"><arg type=\"b\"/></signal></interface>");
     }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == u"GetSessionByPID") {
+            askedPids << message.arguments().value(0).toUInt();
+            connection.send(message.createReply(
+                QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(kSessionPath)))));
+            return true;
+        }
         if (message.member() != u"Inhibit")
             return false;
         const QString kind = message.arguments().value(0).toString() + u'/' +
@@ -160,6 +173,8 @@ public:
         return poll(&watch, 1, 0) == 0; // the end is closed when the pipe reads end of file
     }
 
+    static constexpr const char* kSessionPath = "/org/freedesktop/login1/session/_33";
+    QList<uint> askedPids; // whose session the program asked for
     QStringList kinds;
     QList<int> locks;  // the delay locks' ends, in order
     QList<int> others; // the ends of other locks (the block lock during calls)
@@ -247,6 +262,69 @@ TEST_F(ExitDuringCalls, SuspendEndsTheCallAndLeavesTheServerBeforeTheMachineSlee
         serveUntil([&] { return manager.newestHeld() && manager.locks.size() == 2; }, 10000));
     EXPECT_TRUE(waitFor([] { return udpPortBound(5060); })) << "the stack came back";
     expectEndsWithStatus0(copy, owner);
+    QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+    bus.kill();
+    bus.waitForFinished(5000);
+}
+
+// The session logind names for the program's own process switches away and
+// back (another user, then this one again): the sound devices are looked at
+// again. The signals come from the session's own object, never from "auto".
+TEST_F(ExitDuringCalls, TheSessionComingBackRefreshesTheDevices) {
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "no dbus-daemon";
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    {
+        QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
+        ASSERT_TRUE(logind.isConnected());
+        ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+        FakeLogind manager;
+        ASSERT_TRUE(
+            logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager));
+        const auto serveUntil = [](auto condition, int timeoutMs) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!condition()) {
+                if (clock.elapsed() > timeoutMs)
+                    return false;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+            return true;
+        };
+        const auto sessionActive = [&](bool active) {
+            QDBusMessage signal =
+                QDBusMessage::createSignal(QString::fromLatin1(FakeLogind::kSessionPath),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                           QStringLiteral("PropertiesChanged"));
+            signal << QStringLiteral("org.freedesktop.login1.Session")
+                   << QVariantMap{{QStringLiteral("Active"), active}} << QStringList();
+            return logind.send(signal);
+        };
+
+        Copy copy(root, QStringLiteral("a"), QStringLiteral("enableLog=1\r\n"));
+        copy.variables[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = address;
+        // The owner asks logind while it starts: the fake answers meanwhile.
+        QProcess* owner = copy.launch();
+        ASSERT_TRUE(serveUntil([&] { return !manager.askedPids.isEmpty(); }, 10000))
+            << "the program never asked for its session";
+        EXPECT_EQ(manager.askedPids.value(0), uint(owner->processId()));
+        EXPECT_TRUE(waitFor([] { return udpPortBound(5060); })) << "the engine never started";
+
+        const QString log = copy.dir + QStringLiteral("/tallux_log.txt");
+        const QByteArray refresh = kSessionRefresh;
+        ASSERT_TRUE(sessionActive(false));
+        serveUntil([] { return false; }, 300);
+        EXPECT_FALSE(readFile(log).contains(refresh)) << "going away refreshes nothing";
+        ASSERT_TRUE(sessionActive(true));
+        EXPECT_TRUE(serveUntil([&] { return readFile(log).contains(refresh); }, 5000))
+            << readFile(log).right(2000).toStdString();
+        expectEndsWithStatus0(copy, owner);
+        logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+    }
     QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
     bus.kill();
     bus.waitForFinished(5000);
