@@ -351,7 +351,7 @@ void CallWindow::showPartyOnTheDialPad(const CallTab* tab, const std::optional<C
     const std::optional<QString> text =
         tab ? singleModePadText(tab->name, tab->number, call) : QString();
     if (text && pad->number() != *text)
-        pad->setNumber(*text);
+        pad->showParty(*text);
 }
 
 void CallWindow::tabSelected(int index) {

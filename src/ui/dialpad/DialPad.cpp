@@ -106,6 +106,11 @@ void DialPad::setNumber(const QString& text) {
     m_number->setEditText(text);
 }
 
+void DialPad::showParty(const QString& party) {
+    setNumber(party);
+    m_number->lineEdit()->setCursorPosition(0);
+}
+
 void DialPad::typeDigits(const QString& text, bool noDtmf) {
     if (!noDtmf)
         sendDtmf(text, false);

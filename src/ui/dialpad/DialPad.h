@@ -93,6 +93,8 @@ public:
     QString number() const;
     // Replaces the box's text (single-call mode: the call's party).
     void setNumber(const QString& text);
+    // Shows whom a call is with, from the start of the name or number.
+    void showParty(const QString& party);
     QStringList history() const { return m_history.entries(); }
     bool prefillMode() const { return m_prefill; }
 
