@@ -3,9 +3,9 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace tallux {
 
