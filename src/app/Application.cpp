@@ -12,7 +12,11 @@
 #include "platform/CrashHandler.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 namespace tallux {
 
@@ -20,6 +24,8 @@ namespace {
 
 // How long the exit waits for HTTP requests it ended.
 constexpr int kHttpExitWaitMs = 200;
+// How long a script's "/diagnostics FILE" waits for the running copy.
+constexpr int kDiagnosticsWaitMs = 30000;
 
 QByteArray utf16WithTerminator(const QString& text) {
     QByteArray bytes;
@@ -92,6 +98,8 @@ int Application::run(const QStringList& argumentsWithoutProgram,
         return 0;
     }
     if (running) {
+        if (diagnosticsPath())
+            return handOverDiagnostics(*running);
         if (m_tail != u"/minimized")
             handOver(*running);
         return 0;
@@ -117,6 +125,34 @@ int Application::resetUserData(bool ask, RunningInstance* running) {
     return 0;
 }
 
+std::optional<QString> Application::diagnosticsPath() const {
+    static const QString option = QStringLiteral("/diagnostics ");
+    if (!m_tail.startsWith(option))
+        return std::nullopt;
+    QString path = m_tail.mid(option.size()).trimmed();
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+        path = path.mid(1, path.size() - 2);
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+// The running copy writes the bundle (it lists the devices its stack has);
+// a script waits for the file to be there.
+int Application::handOverDiagnostics(RunningInstance& running) {
+    const QString path = QFileInfo(*diagnosticsPath()).absoluteFilePath();
+    QFile::remove(path);
+    m_tail = QStringLiteral("/diagnostics ") + path;
+    if (running.sendData(kTagExecute, utf16WithTerminator(m_tail)) != 0)
+        return 1;
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(path)) {
+        if (clock.elapsed() > kDiagnosticsWaitMs)
+            return 1;
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
 void Application::handOver(RunningInstance& running) {
     if (m_tail.isEmpty()) {
         running.raise();
@@ -137,7 +173,10 @@ int Application::runOwner() {
     if (!m_serverProblem.isEmpty())
         m_shell.showNotice(m_serverProblem);
     // The autostart entry passes "/minimized": it is no command to run.
-    const bool startHidden = (m_tail == u"/minimized" && !m_store.firstRun) || m_store.minimized;
+    // A script's "/diagnostics FILE" needs no window on screen, and ends.
+    const bool scripted = diagnosticsPath().has_value();
+    const bool startHidden =
+        (m_tail == u"/minimized" && !m_store.firstRun) || m_store.minimized || scripted;
     if (m_tail == u"/minimized")
         m_tail.clear();
     if (!startHidden)
@@ -148,6 +187,10 @@ int Application::runOwner() {
     if (!m_tail.isEmpty()) {
         m_shell.handleCommandLine(m_tail);
         m_tail.clear();
+    }
+    if (scripted) {
+        shutdown(0);
+        return 0;
     }
     if (m_shutDown) // the command ended the program
         return 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tallux {
 
@@ -54,6 +55,9 @@ private:
     void handOver(RunningInstance& running);
     int runOwner();
     bool listenForHandOvers();
+    // "/diagnostics FILE": the file, else nullopt.
+    std::optional<QString> diagnosticsPath() const;
+    int handOverDiagnostics(RunningInstance& running);
 
     AppShell& m_shell;
     SettingsStore& m_store;

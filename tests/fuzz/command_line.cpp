@@ -39,6 +39,9 @@ public:
     void setPasswordOverride(const QString& password) override {
         record(QStringLiteral("override ") + password);
     }
+    void saveDiagnostics(const QString& path) override {
+        record(QStringLiteral("diagnostics ") + path);
+    }
     void selectPhoneTabAndRaise() override { record(QStringLiteral("raise")); }
     DialReadiness dialReadiness() const override { return m_readiness; }
     void setPendingDial(const QString& text) override { record(QStringLiteral("pending ") + text); }

@@ -3,6 +3,7 @@
 #include "support/ProgramCopy.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,9 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 using namespace tallux::testing;
 
@@ -378,4 +381,115 @@ TEST_F(Startup, ExitEndsADownloadInProgress) {
     ASSERT_TRUE(owner->waitForFinished(10000));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(owner->exitCode(), 0);
+}
+
+namespace {
+
+// The archive's files by name, decompressed.
+std::map<QString, QByteArray> zipFiles(const QString& path) {
+    std::map<QString, QByteArray> files;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return files;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray data(qsizetype(stat.size), '\0');
+        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+            zip_fread(file, data.data(), stat.size);
+            zip_fclose(file);
+        }
+        files[QString::fromUtf8(stat.name)] = data;
+    }
+    zip_close(archive);
+    return files;
+}
+
+// A text as it may appear in a file, in every encoding a leak could take.
+QList<QByteArray> encodings(const QString& secret) {
+    const QByteArray utf8 = secret.toUtf8();
+    QByteArray utf16le(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
+    QByteArray utf16be;
+    for (QChar c : secret)
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return {utf8,
+            utf16le,
+            utf16be,
+            utf8.toHex(),
+            utf8.toHex().toUpper(),
+            utf8.toBase64(),
+            QUrl::toPercentEncoding(secret)};
+}
+
+} // namespace
+
+// The support bundle, as a script asks for it: the running copy writes it
+// when there is one, else the program starts, writes it and ends. No password,
+// pass phrase or secret of an address is in it, in any encoding, and only its
+// owner may read it.
+TEST_F(Startup, DiagnosticsHoldEveryPartAndNoSecret) {
+    const QString password = QStringLiteral("Pa55-w0rd-Zq");
+    const QString phrase = QStringLiteral("Our Phrase 42");
+    const QString directorySecret = QStringLiteral("dirsecret9");
+    Copy copy(root, QStringLiteral("a"),
+              QStringLiteral("enableLog=1\r\nusersDirectory=https://bob:%1@127.0.0.1:9/x.xml\r\n"
+                             "[Global]\r\npassPhrase=%2\r\n[Account1]\r\nlabel=Office\r\n"
+                             "domain=127.0.0.1:9\r\nusername=alice\r\npassword=%3\r\n")
+                  .arg(directorySecret, phrase, password));
+    {
+        QFile crash(copy.dir + QStringLiteral("/crash-dump_3.22.5.1.txt"));
+        ASSERT_TRUE(crash.open(QIODevice::WriteOnly));
+        crash.write("ExceptionCode: b\r\n");
+    }
+    const struct {
+        const char* how;
+        bool ownerRunning;
+    } cases[] = {{"no copy running", false}, {"handed to the running copy", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QProcess* owner = c.ownerRunning ? copy.startOwner() : nullptr;
+        const QString bundle = root.filePath(QStringLiteral("bundle %1.zip").arg(c.ownerRunning));
+        const Copy::Result result = copy.run({QStringLiteral("/diagnostics"), bundle});
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(bundle).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+        const auto files = zipFiles(bundle);
+        QStringList names;
+        for (const auto& [name, data] : files)
+            names << name;
+        EXPECT_EQ(names,
+                  (QStringList{QStringLiteral("call-log.csv"), QStringLiteral("crash-report.txt"),
+                               QStringLiteral("settings.ini"), QStringLiteral("sip-log.txt"),
+                               QStringLiteral("sound-devices.txt"), QStringLiteral("system.txt"),
+                               QStringLiteral("version.txt")}));
+        EXPECT_TRUE(files.at(QStringLiteral("version.txt")).startsWith("TALLUX 3.22.5\n"));
+        EXPECT_TRUE(files.at(QStringLiteral("version.txt")).contains("pjproject 2.17"));
+        EXPECT_TRUE(files.at(QStringLiteral("crash-report.txt")).contains("ExceptionCode: b"));
+        EXPECT_TRUE(files.at(QStringLiteral("settings.ini")).contains("username=alice"));
+        EXPECT_TRUE(files.at(QStringLiteral("settings.ini")).contains("password=(removed)"));
+        EXPECT_FALSE(files.at(QStringLiteral("sip-log.txt")).isEmpty());
+
+        // The password as the settings file now keeps it (enciphered) too.
+        const QRegularExpressionMatch stored =
+            QRegularExpression(QStringLiteral("\\npassword=([0-9a-f]+)")).match(iniText(copy.ini));
+        ASSERT_TRUE(stored.hasMatch()) << iniText(copy.ini).toStdString();
+        QList<QByteArray> secrets = {stored.captured(1).toLatin1()};
+        for (const QString& secret : {password, phrase, directorySecret})
+            secrets += encodings(secret);
+        const QByteArray raw = readFile(bundle);
+        for (const QByteArray& secret : secrets) {
+            EXPECT_FALSE(raw.contains(secret)) << secret.toStdString();
+            for (const auto& [name, data] : files)
+                EXPECT_FALSE(data.contains(secret))
+                    << name.toStdString() << ": " << secret.toStdString();
+        }
+        if (owner) {
+            EXPECT_EQ(owner->state(), QProcess::Running) << "the running copy goes on";
+            EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
+            EXPECT_TRUE(owner->waitForFinished(10000));
+        }
+    }
 }

@@ -64,6 +64,19 @@ ChosenFile chooseSaveFile(QWidget* parent, const QString& title, const QString& 
     return chosen;
 }
 
+QString chooseArchiveFile(QWidget* parent, const QString& title, const QString& defaultName) {
+    QString path;
+    if (std::optional<QString> file = nextScriptedFile())
+        path = *file;
+    else
+        path = QFileDialog::getSaveFileName(parent, title, defaultName,
+                                            translate(QStringLiteral("Zip Files")) +
+                                                QStringLiteral(" (*.zip)"));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".zip");
+    return path;
+}
+
 ChosenFile chooseOpenFile(QWidget* parent, const QString& title, bool offerXml) {
     ChosenFile chosen;
     if (std::optional<QString> file = nextScriptedFile()) {

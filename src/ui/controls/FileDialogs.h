@@ -19,6 +19,8 @@ struct ChosenFile {
 // A name without extension gets the chosen type's.
 ChosenFile chooseSaveFile(QWidget* parent, const QString& title, const QString& defaultName,
                           bool offerXml);
+// Save: a .zip archive (the support bundle).
+QString chooseArchiveFile(QWidget* parent, const QString& title, const QString& defaultName);
 // Open: an existing CSV file, or XML when offered.
 ChosenFile chooseOpenFile(QWidget* parent, const QString& title, bool offerXml);
 

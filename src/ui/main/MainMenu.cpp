@@ -106,6 +106,7 @@ std::vector<MenuEntry> buildMainMenu(const MainMenuState& state) {
          item(QStringLiteral("Import Contacts"), kCommandImportContacts)}));
     if (state.enableLog)
         menu.push_back(item(QStringLiteral("View Log File"), kCommandViewLog));
+    menu.push_back(item(QStringLiteral("Save diagnostics..."), kCommandSaveDiagnostics));
     if (state.website) {
         menu.push_back(MenuEntry::separator());
         menu.push_back(

@@ -27,6 +27,7 @@ enum MainCommand : int {
     kCommandImportCallLog = 32821,
     kCommandExportContacts = 32822,
     kCommandImportContacts = 32823,
+    kCommandSaveDiagnostics = 32824,
     kCommandViewLog = 32786,
     kCommandVisitWebsite = 32791,
     kCommandExit = 32784,

@@ -107,6 +107,7 @@ private:
     void tabChanged(int index);
     void saveSettingsNow();
     void importConfiguration();
+    void saveDiagnosticsAs();
     void toggleMute(bool microphone);
     bool handleKeyPress(QKeyEvent* event);
 

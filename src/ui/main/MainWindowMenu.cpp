@@ -1,5 +1,7 @@
 // The main window's menu and the commands it and the keyboard run.
+#include "ui/controls/FileDialogs.h"
 #include "ui/main/MainWindow.h"
+#include "ui/shell/Diagnostics.h"
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
@@ -136,6 +138,9 @@ void MainWindow::runCommand(int command) {
         setAlwaysOnTop(store.alwaysOnTop);
         scheduleSettingsSave();
         break;
+    case kCommandSaveDiagnostics:
+        saveDiagnosticsAs();
+        break;
     case kCommandViewLog:
         QDesktopServices::openUrl(QUrl::fromLocalFile(store.logFilePath));
         break;
@@ -168,6 +173,19 @@ void MainWindow::openAccountDialog(bool focusPassword) {
 }
 
 // The file first; the import dialog then shows what it holds.
+void MainWindow::saveDiagnosticsAs() {
+    const QString path = chooseArchiveFile(this, translate(QStringLiteral("Save diagnostics...")),
+                                           QStringLiteral("tallux-diagnostics.zip"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (saveDiagnostics(m_desktop, path, this, error))
+        appendTestRecord(QStringLiteral("diagnostics: ") + path);
+    else
+        m_desktop.showError(
+            translate(QStringLiteral("The diagnostics could not be saved: %1")).arg(error));
+}
+
 void MainWindow::importConfiguration() {
     const QString file =
         QFileDialog::getOpenFileName(this, translate(QStringLiteral("Import Configuration")),

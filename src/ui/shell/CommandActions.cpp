@@ -1,4 +1,6 @@
 #include "ui/shell/CommandActions.h"
+#include "app/Translate.h"
+#include "ui/shell/Diagnostics.h"
 
 #include "app/SettingsStore.h"
 #include "sip/CallOperations.h"
@@ -69,6 +71,13 @@ void CommandActions::reloadActiveAccount() {
 
 void CommandActions::setPasswordOverride(const QString& password) {
     engineState().passwordOverride = password;
+}
+
+void CommandActions::saveDiagnostics(const QString& path) {
+    QString error;
+    if (!tallux::saveDiagnostics(m_desktop, path, nullptr, error))
+        m_desktop.showError(
+            translate(QStringLiteral("The diagnostics could not be saved: %1")).arg(error));
 }
 
 void CommandActions::selectPhoneTabAndRaise() {

@@ -25,6 +25,7 @@ public:
     void storeAccountPassword(int number, const QString& password) override;
     void reloadActiveAccount() override;
     void setPasswordOverride(const QString& password) override;
+    void saveDiagnostics(const QString& path) override;
     void selectPhoneTabAndRaise() override;
     DialReadiness dialReadiness() const override;
     void setPendingDial(const QString& text) override;

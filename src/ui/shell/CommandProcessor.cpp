@@ -19,6 +19,7 @@ constexpr QStringView kSchemes[] = {u"tel:", u"sip:", u"callto:", u"dialpad:", u
 constexpr QStringView kAccountOption = u"/account:";
 constexpr QStringView kPasswordOption = u"/password:";
 constexpr QStringView kDtmfOption = u"/dtmf:";
+constexpr QStringView kDiagnosticsOption = u"/diagnostics";
 constexpr QStringView kTransferOption = u"/transfer:";
 
 enum class LevelAction { Mute, Unmute, Click, Up, Down };
@@ -170,6 +171,14 @@ void CommandProcessor::runCommandLine(QString text, bool fromLink) {
     } else if (const auto digits = textAfter(text, kDtmfOption)) {
         if (!digits->isEmpty())
             m_target->sendDtmf(*digits);
+    } else if (const auto path = textAfter(text, kDiagnosticsOption);
+               path && (path->isEmpty() || path->front() == u' ')) {
+        // A link never writes files. A path with spaces comes quoted.
+        QString file = path->trimmed();
+        if (file.size() >= 2 && file.startsWith(u'"') && file.endsWith(u'"'))
+            file = file.mid(1, file.size() - 2);
+        if (!fromLink && !file.isEmpty())
+            m_target->saveDiagnostics(file);
     } else if (const auto password = textAfter(text, kPasswordOption)) {
         if (!fromLink)
             m_target->setPasswordOverride(*password);

@@ -41,6 +41,8 @@ public:
     virtual void reloadActiveAccount() = 0;
     // The run-time password of the active account, kept until the program ends.
     virtual void setPasswordOverride(const QString& password) = 0;
+    // Writes the support bundle to the file.
+    virtual void saveDiagnostics(const QString& path) = 0;
 
     // --- dialling ---
     // Selects the "Phone" tab and brings the main window forward.

@@ -49,6 +49,7 @@ public:
     void setPasswordOverride(const QString& password) override {
         record(u"override(%1)", password);
     }
+    void saveDiagnostics(const QString& path) override { record(u"diagnostics(%1)", path); }
     void selectPhoneTabAndRaise() override { record(u"raise"); }
     DialReadiness dialReadiness() const override { return readiness; }
     void setPendingDial(const QString& text) override { record(u"pending(%1)", text); }
@@ -131,6 +132,12 @@ const CommandCase kCommandCases[] = {
     {u"/account:2 /password:two words", u"password(2,two words)"},
     {u"/account:2 /password:pw 300", u"password(2,pw 300)|reload", 2},
     {u"/account:9 /password:pw", u""},
+    {u"/diagnostics /tmp/support bundle.zip", u"diagnostics(/tmp/support bundle.zip)"},
+    {u"/diagnostics \"/tmp/with space.zip\"", u"diagnostics(/tmp/with space.zip)"},
+    {u"/diagnostics ", u""},
+    // A link, clicked on a web page, never writes a file.
+    {u"sip:/diagnostics /home/u/.profile", u""},
+    {u"tel:/diagnostics /home/u/.profile", u""},
     // A link, clicked on a web page, never sets or stores a password.
     {u"sip:/account:1/password:evil", u""},
     {u"sip:/account:2 /password:evil", u""},

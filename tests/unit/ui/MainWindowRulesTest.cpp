@@ -50,6 +50,7 @@ const QStringList kCommonTail = {
     QStringLiteral("Export/Import > [Export Configuration | 32819, Import Configuration | 32818, "
                    "-, Export Call Log | 32820, Import Call Log | 32821, -, Export Contacts | "
                    "32822, Import Contacts | 32823]"),
+    QStringLiteral("Save diagnostics... | 32824"),
     QStringLiteral("-"),
     QStringLiteral("Visit Website\tCtrl+W | 32791"),
     QStringLiteral("-"),
