@@ -124,6 +124,22 @@ def context_switches(pid):
     return total
 
 
+def switches_by_thread(pid):
+    """Context switches so far of each thread, by the thread's name."""
+    counts = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        counts[name] = counts.get(name, 0) + int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return counts
+
+
 def pss_kib(pid):
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:

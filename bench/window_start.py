@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from engine_idle import Registrar, context_switches, pss_kib
+from engine_idle import Registrar, context_switches, pss_kib, switches_by_thread
 from sound_server import SoundServer
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -141,8 +141,12 @@ def main():
         time.sleep(max(0.0, 10.0 - (time.time() - started)))
         pss = pss_kib(owner.pid)
         switches0, t0 = context_switches(owner.pid), time.time()
+        threads0 = switches_by_thread(owner.pid)
         time.sleep(args.idle)
         switches1, t1 = context_switches(owner.pid), time.time()
+        threads1 = switches_by_thread(owner.pid)
+        woken = {name: (count - threads0.get(name, 0)) / (t1 - t0)
+                 for name, count in threads1.items() if count > threads0.get(name, 0)}
         registered = registrar.received("REGISTER")
         stop_tallux(owner)
     finally:
@@ -163,8 +167,9 @@ def main():
         ("  minimal Qt window, cold", f"{cold[floor]:.0f} ms", ""),
         ("proportional set size 10 s after start", f"{pss / 1024:.1f} MiB", "<= 45 MiB"),
         (f"idle wake-ups (account {'registered' if registered else 'NOT registered'})",
-         f"{(switches1 - switches0) / (t1 - t0):.2f} /s", "<= 2 /s"),
-    ]
+         f"{(switches1 - switches0) / (t1 - t0):.2f} /s", "<= 0.5 /s"),
+    ] + [(f"  thread {name}", f"{rate:.2f} /s", "")
+         for name, rate in sorted(woken.items(), key=lambda item: -item[1])]
     width = max(len(r[0]) for r in rows)
     print(f"{'figure':<{width}}  {'measured':>22}  target")
     for name, value, target in rows:

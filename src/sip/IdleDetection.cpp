@@ -2,6 +2,8 @@
 
 #include "sip/Accounts.h"
 
+#include <algorithm>
+
 namespace tallux {
 
 IdleStep idleStep(std::optional<qint64> idleMs, PresenceState presence) {
@@ -13,6 +15,14 @@ IdleStep idleStep(std::optional<qint64> idleMs, PresenceState presence) {
     if (presence == PresenceState::Away && *idleMs < kIdleTickMs)
         return IdleStep::ComeBack;
     return IdleStep::None;
+}
+
+int nextIdleLookMs(std::optional<qint64> idleMs, PresenceState presence) {
+    if (presence == PresenceState::Away)
+        return kIdleTickMs;
+    if (!idleMs || presence == PresenceState::DoNotDisturb)
+        return int(kAwayAfterMs);
+    return int(std::max<qint64>(kIdleTickMs, kAwayAfterMs - *idleMs));
 }
 
 void onIdleTick(std::optional<qint64> idleMs) {

@@ -4,6 +4,7 @@
 #include "app/Translate.h"
 #include "platform/IdleTime.h"
 #include "sip/Accounts.h"
+#include "sip/EngineState.h"
 #include "sip/IdleDetection.h"
 #include "ui/calls/CallWindow.h"
 #include "ui/calls/IncomingCallWindow.h"
@@ -52,9 +53,14 @@ MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_d
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSettingsSaveMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &MainWindow::saveSettingsNow);
+    // Each look says when the next one is due: no timer ticks for nothing.
+    m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(kIdleTickMs);
-    connect(&m_idleTimer, &QTimer::timeout, this,
-            [this] { onIdleTick(m_idleSource ? m_idleSource() : std::nullopt); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        const std::optional<qint64> idle = m_idleSource ? m_idleSource() : std::nullopt;
+        onIdleTick(idle);
+        m_idleTimer.start(nextIdleLookMs(idle, engineState().presenceState));
+    });
     setIdleSource({});
     buildControls();
     m_dialogs = new DialogHost(m_desktop, this);
