@@ -518,7 +518,11 @@ int firstConfiguredAccount() {
 }
 
 bool accountConfigured() {
-    return settingsStore().enableLocalAccount || firstConfiguredAccount() > 0;
+    const SettingsStore& store = settingsStore();
+    // The status line asks often: the file is read only without an active account.
+    if (store.enableLocalAccount || (store.accountId > 0 && !store.account.username.isEmpty()))
+        return true;
+    return firstConfiguredAccount() > 0;
 }
 
 void saveSipAccount(int number, const AccountRecord& record) {

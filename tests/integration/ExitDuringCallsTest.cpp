@@ -126,6 +126,34 @@ TEST_F(ExitDuringCalls, RingingOutgoingCallIsCancelledAndLogged) {
     EXPECT_EQ(rows[0].info, kCanceled);
 }
 
+namespace {
+
+// A bus of the test's own; its address, empty when it did not start.
+QString startPrivateBus(QProcess& bus) {
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    if (!bus.waitForReadyRead(5000))
+        return {};
+    return QString::fromUtf8(bus.readLine()).trimmed();
+}
+
+// The fake logind's bus runs in the test's thread: it answers while the test
+// waits here.
+template <typename Condition> bool serveUntil(Condition condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
 // logind as the program meets it on the system bus: PrepareForSleep, and the
 // delay locks it hands out (the test keeps the other end of each, and sees it
 // released when the program closes its end).
@@ -186,11 +214,8 @@ public:
 // delay lock until then, 2 s at most.
 TEST_F(ExitDuringCalls, SuspendEndsTheCallAndLeavesTheServerBeforeTheMachineSleeps) {
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "no dbus-daemon";
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    const QString address = startPrivateBus(bus);
+    ASSERT_FALSE(address.isEmpty()) << "no dbus-daemon";
     QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
     ASSERT_TRUE(logind.isConnected());
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
@@ -204,18 +229,6 @@ TEST_F(ExitDuringCalls, SuspendEndsTheCallAndLeavesTheServerBeforeTheMachineSlee
             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
         signal << sleeping;
         return logind.send(signal);
-    };
-    // The fake's bus runs in this thread: it answers while the test waits here.
-    const auto serveUntil = [](auto condition, int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return true;
     };
 
     constexpr int kRegistrarPort = 15381;
@@ -272,11 +285,8 @@ TEST_F(ExitDuringCalls, SuspendEndsTheCallAndLeavesTheServerBeforeTheMachineSlee
 // again. The signals come from the session's own object, never from "auto".
 TEST_F(ExitDuringCalls, TheSessionComingBackRefreshesTheDevices) {
     QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForReadyRead(5000)) << "no dbus-daemon";
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    const QString address = startPrivateBus(bus);
+    ASSERT_FALSE(address.isEmpty()) << "no dbus-daemon";
     {
         QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("logind"));
         ASSERT_TRUE(logind.isConnected());
@@ -284,17 +294,6 @@ TEST_F(ExitDuringCalls, TheSessionComingBackRefreshesTheDevices) {
         FakeLogind manager;
         ASSERT_TRUE(
             logind.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &manager));
-        const auto serveUntil = [](auto condition, int timeoutMs) {
-            QElapsedTimer clock;
-            clock.start();
-            while (!condition()) {
-                if (clock.elapsed() > timeoutMs)
-                    return false;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(5);
-            }
-            return true;
-        };
         const auto sessionActive = [&](bool active) {
             QDBusMessage signal =
                 QDBusMessage::createSignal(QString::fromLatin1(FakeLogind::kSessionPath),

@@ -1,5 +1,6 @@
 // The real executable on the offscreen platform, in temporary portable folders:
 // start roles, hand-over between two starts, close and reset.
+#include "../unit/ZipEntries.h"
 #include "support/ProgramCopy.h"
 
 #include <QRegularExpression>
@@ -14,7 +15,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 using namespace tallux::testing;
 
@@ -385,27 +385,6 @@ TEST_F(Startup, ExitEndsADownloadInProgress) {
 
 namespace {
 
-// The archive's files by name, decompressed.
-std::map<QString, QByteArray> zipFiles(const QString& path) {
-    std::map<QString, QByteArray> files;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return files;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        QByteArray data(qsizetype(stat.size), '\0');
-        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
-            zip_fread(file, data.data(), stat.size);
-            zip_fclose(file);
-        }
-        files[QString::fromUtf8(stat.name)] = data;
-    }
-    zip_close(archive);
-    return files;
-}
-
 // A text as it may appear in a file, in every encoding a leak could take.
 QList<QByteArray> encodings(const QString& secret) {
     const QByteArray utf8 = secret.toUtf8();
@@ -456,7 +435,7 @@ TEST_F(Startup, DiagnosticsHoldEveryPartAndNoSecret) {
         ASSERT_EQ(stat(QFile::encodeName(bundle).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-        const auto files = zipFiles(bundle);
+        const auto files = tallux::testing::zipEntries(bundle);
         QStringList names;
         for (const auto& [name, data] : files)
             names << name;

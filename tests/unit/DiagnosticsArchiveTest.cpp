@@ -4,6 +4,7 @@
 #include "app/DiagnosticsArchive.h"
 
 #include "QtPrinters.h"
+#include "ZipEntries.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,34 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 using namespace tallux;
-
-namespace {
-
-// Every file of a zip archive by name, decompressed.
-std::map<std::string, QByteArray> archiveFiles(const QString& path) {
-    std::map<std::string, QByteArray> files;
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return files;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        QByteArray data(qsizetype(stat.size), '\0');
-        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
-            zip_fread(file, data.data(), stat.size);
-            zip_fclose(file);
-        }
-        files[stat.name] = data;
-    }
-    zip_close(archive);
-    return files;
-}
-
-} // namespace
+using tallux::testing::zipEntries;
 
 TEST(DiagnosticsSettings, SecretsGoAndEverythingElseStays) {
     const struct {
@@ -108,10 +84,10 @@ TEST(DiagnosticsArchive, IsAZipOpenToItsOwnerOnlyWithTheFilesWhole) {
     struct stat info {};
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const auto files = archiveFiles(path);
+    const auto files = zipEntries(path);
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files.at("version.txt"), QByteArray("TALLUX 3.22.5\n"));
-    EXPECT_EQ(files.at("sip-log.txt"), big);
+    EXPECT_EQ(files.at(QStringLiteral("version.txt")), QByteArray("TALLUX 3.22.5\n"));
+    EXPECT_EQ(files.at(QStringLiteral("sip-log.txt")), big);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), 100);
     EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
