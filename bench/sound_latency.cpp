@@ -268,8 +268,7 @@ int main(int argc, char** argv) {
     pj_init();
     pj_caching_pool pools;
     pj_caching_pool_init(&pools, nullptr, 0);
-    pjmedia_aud_subsys_init(&pools.factory);
-    if (!tallux::installSoundServerDevices()) {
+    if (!tallux::startSoundServerDevices(&pools.factory)) {
         std::printf("the sound server's devices did not install\n");
         return 1;
     }

@@ -10,7 +10,7 @@ cold one; the others are warm. Then, with the program left running, prints
 its proportional set size 10 s after start and its wake-ups per second while
 idle.
 
-    bench/window_start.py [--runs N] [--idle SECONDS]
+    bench/window_start.py [--runs N] [--idle SECONDS] [--breakdown [N]]
 
 Runs in a network namespace of its own (the program takes SIP ports).
 """
@@ -31,6 +31,8 @@ BUILD = os.path.join(ROOT, "build")
 EXE = os.path.join(BUILD, "src", "tallux")
 MINIMAL = os.path.join(BUILD, "bench", "tallux_minimal_window")
 WATCH = os.path.join(BUILD, "bench", "tallux_map_watch")
+LIBRARIES_ONLY = os.path.join(BUILD, "bench", "tallux_libraries_only")
+MINIMAL_LIBRARIES_ONLY = os.path.join(BUILD, "bench", "tallux_minimal_libraries_only")
 NETNS_MARK = "TALLUX_WINDOW_BENCH_NETNS"
 REGISTRAR_PORT = 15999
 DISPLAY = ":97"
@@ -55,6 +57,20 @@ def drop_page_cache():
         return False
 
 
+def pss_by_mapping(pid, count):
+    """The mappings of the process that hold the most PSS, summed by file
+    (anonymous memory by its kind)."""
+    totals, name = {}, None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and ":" in fields[3]:
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "[anonymous]"
+            elif fields[0] == "Pss:":
+                totals[name] = totals.get(name, 0) + int(fields[1])
+    return sorted(totals.items(), key=lambda item: -item[1])[:count]
+
+
 class Subject:
     def __init__(self, name, command, env, stop):
         self.name, self.command, self.env, self.stop = name, command, env, stop
@@ -77,10 +93,23 @@ def time_to_map(subject):
     return 1000 * (float(line) - started), process
 
 
+def time_to_exit(command, runs):
+    """Median milliseconds from the start of a program that ends at once to
+    its end."""
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append(1000 * (time.monotonic() - started))
+    return statistics.median(times)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=10, help="warm starts of each")
     parser.add_argument("--idle", type=float, default=20.0)
+    parser.add_argument("--breakdown", type=int, nargs="?", const=15, default=0, metavar="N",
+                        help="also print the N files (default 15) that hold the most memory")
     args = parser.parse_args()
 
     if os.environ.get(NETNS_MARK) != "1" and shutil.which("unshare"):
@@ -88,7 +117,7 @@ def main():
         command = ["unshare", "--net", "--", sys.executable, os.path.abspath(__file__)]
         return subprocess.run(command + sys.argv[1:], env=env).returncode
     subprocess.run(["ip", "link", "set", "lo", "up"], check=False)
-    for path in (EXE, MINIMAL, WATCH):
+    for path in (EXE, MINIMAL, WATCH, LIBRARIES_ONLY, MINIMAL_LIBRARIES_ONLY):
         if not os.path.exists(path):
             print(f"{path} is missing: build first (scripts/build)", file=sys.stderr)
             return 1
@@ -140,6 +169,7 @@ def main():
         _, owner = time_to_map(subjects[0])
         time.sleep(max(0.0, 10.0 - (time.time() - started)))
         pss = pss_kib(owner.pid)
+        largest = pss_by_mapping(owner.pid, args.breakdown) if args.breakdown else []
         switches0, t0 = context_switches(owner.pid), time.time()
         threads0 = switches_by_thread(owner.pid)
         time.sleep(args.idle)
@@ -156,6 +186,10 @@ def main():
         xvfb.wait(timeout=10)
         shutil.rmtree(folder, ignore_errors=True)
 
+    # What the libraries alone cost before main, the same way.
+    libraries = time_to_exit([LIBRARIES_ONLY], 4 * args.runs)
+    minimal_libraries = time_to_exit([MINIMAL_LIBRARIES_ONLY], 4 * args.runs)
+
     ours, floor = subjects[0].name, subjects[1].name
     median_ours = statistics.median(warm[ours])
     median_floor = statistics.median(warm[floor])
@@ -163,6 +197,8 @@ def main():
         ("start to mapped window, warm median", f"{median_ours:.0f} ms", "<= 130 ms"),
         ("  minimal Qt window, warm median", f"{median_floor:.0f} ms", ""),
         ("  ratio to the minimal window", f"{median_ours / median_floor:.2f} x", "<= 1.6 x"),
+        ("  of which loading the libraries, before main", f"{libraries:.1f} ms", ""),
+        ("  minimal Qt window's libraries, before main", f"{minimal_libraries:.1f} ms", ""),
         ("start to mapped window, cold", f"{cold[ours]:.0f} ms" + ("" if can_drop else " (cache kept)"), ""),
         ("  minimal Qt window, cold", f"{cold[floor]:.0f} ms", ""),
         ("proportional set size 10 s after start", f"{pss / 1024:.1f} MiB", "<= 45 MiB"),
@@ -170,6 +206,7 @@ def main():
          f"{(switches1 - switches0) / (t1 - t0):.2f} /s", "<= 0.5 /s"),
     ] + [(f"  thread {name}", f"{rate:.2f} /s", "")
          for name, rate in sorted(woken.items(), key=lambda item: -item[1])]
+    rows += [(f"  {name}", f"{kib / 1024:.1f} MiB", "") for name, kib in largest]
     width = max(len(r[0]) for r in rows)
     print(f"{'figure':<{width}}  {'measured':>22}  target")
     for name, value, target in rows:

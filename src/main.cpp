@@ -3,6 +3,7 @@
 #include "app/CrashReports.h"
 #include "app/Events.h"
 #include "app/SettingsStore.h"
+#include "platform/StartWarmUp.h"
 #include "sip/EngineState.h"
 #include "ui/shell/ProgramShell.h"
 
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
         std::fputs("tallux: no display found; running on Qt's offscreen platform\n", stderr);
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    tallux::StartWarmUp warmUp;
     TalluxApplication application(argc, argv);
+    warmUp.applicationCreated();
     application.setApplicationName(QStringLiteral("TALLUX"));
     application.setApplicationVersion(QStringLiteral(TALLUX_VERSION));
     application.setQuitOnLastWindowClosed(false);

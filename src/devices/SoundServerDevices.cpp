@@ -3,10 +3,10 @@
 #include "devices/SoundServerConnection.h"
 #include "devices/SoundServerFactory.h"
 
+#include <pjmedia-audiodev/errno.h>
 #include <pjmedia/audiodev.h>
 
 #include <mutex>
-#include <vector>
 
 namespace tallux {
 
@@ -32,32 +32,36 @@ void setSoundServerChangeHandler(std::function<void()> handler) {
     g_changeHandler = std::move(handler);
 }
 
-bool installSoundServerDevices() {
+bool startSoundServerDevices(pj_pool_factory* pools) {
+    pjmedia_aud_subsys* subsystem = pjmedia_get_aud_subsys();
+    if (subsystem->init_count != 0)
+        return false;
     std::unique_ptr<SoundServerConnection> connection =
         SoundServerConnection::connect(kConnectTimeout, reportChange);
     if (!connection)
         return false;
+    // What pjmedia_aud_subsys_init does, without its built-in drivers.
+    pj_register_strerror(PJMEDIA_AUDIODEV_ERRNO_START, PJ_ERRNO_SPACE_SIZE,
+                         &pjmedia_audiodev_strerror);
+    subsystem->pf = pools;
+    subsystem->drv_cnt = 0;
+    subsystem->dev_cnt = 0;
+    subsystem->init_count = 1;
     SoundServerFactory::handOver(std::move(connection));
-    const pjmedia_aud_dev_factory_create_func_ptr ours = &SoundServerFactory::create;
-    if (pjmedia_aud_register_factory(ours) != PJ_SUCCESS) {
+    if (pjmedia_aud_register_factory(&SoundServerFactory::create) != PJ_SUCCESS) {
         SoundServerFactory::handOver(nullptr);
+        pjmedia_aud_subsys_shutdown();
         return false;
     }
-    // The other drivers go: the stack's default devices are the first
-    // driver's that has any, and ALSA's would otherwise list the same sound
-    // cards again, behind the server's back.
-    pjmedia_aud_subsys* subsystem = pjmedia_get_aud_subsys();
-    std::vector<pjmedia_aud_dev_factory_create_func_ptr> others;
-    for (unsigned i = 0; i < subsystem->drv_cnt; ++i) {
-        const pjmedia_aud_driver& driver = subsystem->drv[i];
-        if (driver.f && driver.create && driver.create != ours)
-            others.push_back(driver.create);
-    }
-    for (pjmedia_aud_dev_factory_create_func_ptr create : others)
-        pjmedia_aud_unregister_factory(create);
-    // Renumbers the devices without the holes the others left.
-    pjmedia_aud_dev_refresh();
     return true;
+}
+
+void handSoundDevicesToStack() {
+    // The stack's initialisation counted a start of its own on ours when it
+    // got that far; ending ours leaves its shutdown as the last. When it did
+    // not, this one is the last and closes the devices now, while the pool
+    // factory still exists.
+    pjmedia_aud_subsys_shutdown();
 }
 
 } // namespace tallux

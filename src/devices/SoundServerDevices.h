@@ -6,15 +6,27 @@
 // stack keeps its ALSA devices.
 #include <functional>
 
+struct pj_pool_factory;
+
 namespace tallux {
 
-// Window thread, right after the stack's initialisation (pjsua_init) and
-// before any sound device is opened. Connects to the server (at most about
-// a second when one hangs; at once when none listens) and, when it answers,
-// puts its devices in place of the stack's own ALSA ones. The stack's
-// shutdown (pjsua_destroy) closes the connection with the factory; the next
-// start installs it again. False when no server answered: nothing changed.
-bool installSoundServerDevices();
+// Window thread, before the stack's sound subsystem starts (between
+// pjsua_create and pjsua_init, with the stack's pool factory). Connects to
+// the server (at most about a second when one hangs; at once when none
+// listens) and, when it answers, starts the sound subsystem with the
+// server's devices alone: the stack's initialisation then finds it started
+// and never probes ALSA's devices, which would load every ALSA plugin
+// (JACK's among them, with its database library) and list the same sound
+// cards again behind the server's back. False when no server answered:
+// nothing changed, and the stack starts ALSA as usual.
+//
+// After true, the subsystem holds one start of ours: call
+// handSoundDevicesToStack() right after pjsua_init, whether it succeeded
+// or not, so that the stack's own shutdown (pjsua_destroy) is the last one
+// and closes the connection with the factory; the next start connects
+// again. Without the stack, pjmedia_aud_subsys_shutdown() ends it.
+bool startSoundServerDevices(pj_pool_factory* pools);
+void handSoundDevicesToStack();
 
 // Any thread. Called when a sink or source comes or goes or the server's
 // default sink or source changes, while the devices are installed. It runs

@@ -15,6 +15,7 @@
 //   KeepAwake       keeping the machine awake during calls (logind inhibitor)
 //   RunProgram      starting a program without a shell, with an argument vector
 //   FreeMemory      memory the program freed, given back to the system
+//   StartWarmUp     fonts and the session bus readied on helper threads at start
 //   CrashHandler    the fatal signals' handler on a stack of its own, and the
 //                   async-signal-safe pieces of a report (CrashText)
 // Window thread only, unless a header says otherwise (RunProgram: any thread;
@@ -32,4 +33,5 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RunProgram.h"
 #include "platform/SoundCardWatcher.h"
+#include "platform/StartWarmUp.h"
 #include "platform/UserAccounts.h"

@@ -277,14 +277,17 @@ bool startEngine() {
         logging.cb = writeStackLog;
     }
 
-    if (pjsua_init(&config, &logging, &media) != PJ_SUCCESS || pjsua_start() != PJ_SUCCESS) {
+    // The desktop's sound server where one answers, else the stack's ALSA devices.
+    const bool soundServer = startSoundServerDevices(pjsua_get_pool_factory());
+    const pj_status_t initialised = pjsua_init(&config, &logging, &media);
+    if (soundServer)
+        handSoundDevicesToStack();
+    if (initialised != PJ_SUCCESS || pjsua_start() != PJ_SUCCESS) {
         setStackLogAvailable(false);
         pjsua_destroy();
         closeStackLogFile();
         return false;
     }
-    // The desktop's sound server where one answers, else the stack's ALSA devices.
-    const bool soundServer = installSoundServerDevices();
     installFallbackResponder();
     installCallRequestLimit();
     installAnonymousFrom();

@@ -136,13 +136,24 @@ bool ProgramShell::createMainWindow() {
                                                                callId);
                                         })));
     desktop.window->place();
-    m_callWindows->createWindows();
-    desktop.mediaKeys = std::make_unique<MediaKeys>(desktop);
-    desktop.mediaKeys->follow(settingsStore().enableMediaButtons);
     setEngineUi(m_engineWindows.get());
     setActionShell(m_actions.get());
     setCallUi(m_callWindows.get());
     m_events = std::make_unique<EngineEventTarget>();
+    return true;
+}
+
+// What the window on screen does not need is made once it is there (or
+// when the engine starts, after a hidden start): the call window, the
+// media keys and the desktop's events.
+void ProgramShell::finishDesktop() {
+    if (m_desktopFinished || !m_desktop->window)
+        return;
+    m_desktopFinished = true;
+    Desktop& desktop = *m_desktop;
+    m_callWindows->createWindows();
+    desktop.mediaKeys = std::make_unique<MediaKeys>(desktop);
+    desktop.mediaKeys->follow(settingsStore().enableMediaButtons);
     desktop.updates = new UpdateChecker(desktop.window);
     m_addresses =
         std::make_unique<AddressWatcher>([] { postEngineEvent(new NetworkChangedEvent); });
@@ -171,7 +182,6 @@ bool ProgramShell::createMainWindow() {
     // written first, since the session may end the program without an exit.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, desktop.window,
                      [] { settingsStore().save(); });
-    return true;
 }
 
 void ProgramShell::showMainWindow() {
@@ -183,6 +193,7 @@ void ProgramShell::showMainWindow() {
     // engine have started.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     appendTestRecord(QStringLiteral("shown"));
+    finishDesktop();
 }
 
 void ProgramShell::raiseMainWindow() {
@@ -192,6 +203,7 @@ void ProgramShell::raiseMainWindow() {
 }
 
 void ProgramShell::destroyMainWindow() {
+    m_desktopFinished = false;
     m_addresses.reset();
     // Reports posted before the engine stopped are dropped by their handlers.
     QCoreApplication::sendPostedEvents();
@@ -205,6 +217,7 @@ void ProgramShell::destroyMainWindow() {
 }
 
 void ProgramShell::startEngine() {
+    finishDesktop();
     // The call log and the contacts open before the first call can come.
     if (!m_storesOpen) {
         m_storesOpen = true;

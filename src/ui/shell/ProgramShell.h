@@ -48,6 +48,7 @@ public:
 
 private:
     void openDataStores();
+    void finishDesktop();
 
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<EngineWindows> m_engineWindows;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<AddressWatcher> m_addresses;
     PowerEvents* m_power = nullptr;
     bool m_storesOpen = false;
+    bool m_desktopFinished = false;
     SessionEvents* m_session = nullptr;
 };
 

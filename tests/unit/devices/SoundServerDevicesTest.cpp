@@ -66,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultsCase{"after the desktop chose the headset", true,
                                    QStringLiteral("headset"), QStringLiteral("headset_mic")}));
 
+// ALSA's devices are never probed where the server answers, even where
+// ALSA would list some, and the stack's shutdown closes the server's
+// devices: a second start installs them again.
+TEST(SoundServerFirstTest, AlsaIsNeverListedAndEachStartInstallsTheServerAgain) {
+    SoundServer server;
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
+    server.useInThisProcess();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        bool installed = false;
+        ASSERT_TRUE(startStack(TALLUX_ALSA_LISTED_CONFIG, &installed));
+        EXPECT_TRUE(installed);
+        // The server's driver alone was started: ALSA's never probed.
+        EXPECT_EQ(pjmedia_get_aud_subsys()->drv_cnt, 1u);
+        const std::vector<DeviceEntry> devices = stackDevices();
+        EXPECT_FALSE(devices.empty());
+        for (const DeviceEntry& device : devices)
+            EXPECT_NE(device.driver, "ALSA") << device.name;
+        stopStack();
+        EXPECT_EQ(pjmedia_get_aud_subsys()->init_count, 0u);
+    }
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("PULSE_COOKIE");
+}
+
 TEST_F(SoundServerStackTest, RefreshListsAHotPluggedSinkAndDropsItWhenItGoes) {
     countServerChanges();
     // A stream starting and stopping changes the sink's state: no device
@@ -160,14 +185,13 @@ protected:
 };
 
 TEST_P(WithoutSoundServerTest, FactoryDeclinesAndTheAlsaDevicesRemain) {
-    ASSERT_TRUE(startStack(TALLUX_ALSA_LISTED_CONFIG));
+    bool installed = true;
+    ASSERT_TRUE(startStack(TALLUX_ALSA_LISTED_CONFIG, &installed));
+    EXPECT_FALSE(installed);
     const std::vector<DeviceEntry> before = stackDevices();
     ASSERT_FALSE(before.empty());
     for (const DeviceEntry& device : before)
         EXPECT_EQ(device.driver, "ALSA");
-
-    EXPECT_FALSE(installSoundServerDevices());
-    EXPECT_EQ(stackDevices(), before);
     ASSERT_EQ(pjmedia_aud_dev_refresh(), PJ_SUCCESS);
     EXPECT_EQ(stackDevices(), before);
 }

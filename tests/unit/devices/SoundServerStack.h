@@ -25,11 +25,16 @@ inline void stopStack() {
 }
 
 // The stack as the engine starts it, with ALSA pointed at its null device.
-inline bool startStack(const char* alsaConfig = TALLUX_ALSA_CONFIG) {
+// With serverDevices, the sound server's devices are tried first, as the
+// engine does, and whether they were installed is stored there.
+inline bool startStack(const char* alsaConfig = TALLUX_ALSA_CONFIG, bool* serverDevices = nullptr) {
     qputenv("ALSA_CONFIG_PATH", alsaConfig);
     pj_log_set_level(1);
     if (pjsua_create() != PJ_SUCCESS)
         return false;
+    const bool installed = serverDevices && startSoundServerDevices(pjsua_get_pool_factory());
+    if (serverDevices)
+        *serverDevices = installed;
     pjsua_config config;
     pjsua_config_default(&config);
     config.thread_cnt = 0;
@@ -44,7 +49,10 @@ inline bool startStack(const char* alsaConfig = TALLUX_ALSA_CONFIG) {
     media.has_ioqueue = PJ_FALSE;
     media.thread_cnt = 0;
     media.snd_auto_close_time = -1;
-    if (pjsua_init(&config, &logging, &media) != PJ_SUCCESS) {
+    const pj_status_t initialised = pjsua_init(&config, &logging, &media);
+    if (installed)
+        handSoundDevicesToStack();
+    if (initialised != PJ_SUCCESS) {
         stopStack();
         return false;
     }
@@ -111,9 +119,10 @@ protected:
         server = std::make_unique<SoundServer>();
         ASSERT_TRUE(server->started()) << server->log().toStdString();
         server->useInThisProcess();
-        ASSERT_TRUE(startStack());
+        bool installed = false;
+        ASSERT_TRUE(startStack(TALLUX_ALSA_CONFIG, &installed));
         m_stackRunning = true;
-        ASSERT_TRUE(installSoundServerDevices());
+        ASSERT_TRUE(installed);
     }
     void TearDown() override {
         setSoundServerChangeHandler({});

@@ -1,0 +1,5 @@
+// A program that ends at once, linked as the tallux executable or as the
+// minimal window is: what loading their libraries costs before main runs.
+int main() {
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "platform/StartWarmUp.h"
+
+#include <QDBusConnection>
+
+#include <fontconfig/fontconfig.h>
+
+namespace tallux {
+
+StartWarmUp::StartWarmUp() : m_fonts([] { FcInit(); }) {}
+
+StartWarmUp::~StartWarmUp() {
+    if (m_fonts.joinable())
+        m_fonts.join();
+    if (m_bus.joinable())
+        m_bus.join();
+}
+
+void StartWarmUp::applicationCreated() {
+    // Qt keeps the connection for the process; later calls share it.
+    m_bus = std::thread([] { QDBusConnection::sessionBus(); });
+}
+
+} // namespace tallux

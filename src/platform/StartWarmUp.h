@@ -1,0 +1,28 @@
+#pragma once
+// Work the first window needs in its first milliseconds, begun on helper
+// threads while the window thread goes on: the font configuration (read
+// from many files, and needed by the first text measured) during the
+// creation of the application object, and the session bus connection
+// (needed by the desktop's colour preference) while the settings load.
+// Both are caches their owners fill once: the window thread's own use
+// waits for the helper's work, or does it itself when none ran.
+#include <thread>
+
+namespace tallux {
+
+class StartWarmUp {
+public:
+    StartWarmUp();  // before the application object: the fonts
+    ~StartWarmUp(); // joins what still runs
+    StartWarmUp(const StartWarmUp&) = delete;
+    StartWarmUp& operator=(const StartWarmUp&) = delete;
+
+    // Right after the application object exists: the session bus.
+    void applicationCreated();
+
+private:
+    std::thread m_fonts;
+    std::thread m_bus;
+};
+
+} // namespace tallux
