@@ -31,6 +31,9 @@ struct AccountRecord {
     bool ICE = false;
     bool allowRewrite = false;
     bool disableSessionTimer = false;
+    // The TLS server certificate trusted for this account although the
+    // system's authorities do not verify it: its SHA-256 fingerprint.
+    QString tlsCertificate;
 
     bool operator==(const AccountRecord&) const = default;
 };

@@ -38,6 +38,8 @@ enum EventNumber : int {
     UM_UPDATE_CHECK_RESPONSE = 1333,
     // Recording joins or leaves a call (conference members share a recorder).
     UM_CALL_RECORDING = 1340,
+    // A TLS connection to a server was refused for its certificate.
+    UM_SERVER_CERTIFICATE = 1341,
 };
 
 // An event with a number and a payload it owns.

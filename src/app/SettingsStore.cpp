@@ -2,6 +2,7 @@
 
 #include "app/BoolText.h"
 #include "app/Crypto.h"
+#include "app/Fingerprint.h"
 #include "app/LegacyText.h"
 #include "app/ProfileFile.h"
 #include "app/SettingsTable.h"
@@ -358,6 +359,7 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     a.allowRewrite = flag(u"allowRewrite");
     a.ICE = flag(u"ICE");
     a.disableSessionTimer = flag(u"disableSessionTimer");
+    a.tlsCertificate = normalisedFingerprint(text(u"tlsCertificate"));
 
     if (!a.password.isEmpty()) {
         QString plain = a.password;
@@ -422,6 +424,7 @@ void SettingsStore::writeAccountTo(ProfileFile& doc, int number, const AccountRe
     put(u"ICE", boolText(a.ICE));
     put(u"allowRewrite", boolText(a.allowRewrite));
     put(u"disableSessionTimer", boolText(a.disableSessionTimer));
+    put(u"tlsCertificate", a.tlsCertificate);
 }
 
 bool SettingsStore::saveAccount(int number, const AccountRecord& record, const QString& filePath) {

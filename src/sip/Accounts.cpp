@@ -13,6 +13,7 @@
 #include "sip/PlaceCall.h"
 #include "sip/PresenceUi.h"
 #include "sip/StackSettings.h"
+#include "sip/TlsTrust.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -312,6 +313,9 @@ void setStatus(const QString& text, int icon, bool interactive) {
             shown = translate(QStringLiteral("Idle"));
             shownIcon = kIconNeutral;
             idle = true;
+        } else if (refusedServerCertificate() && statusText != u"OK") {
+            shown = refusalText(*refusedServerCertificate());
+            shownIcon = kIconError;
         } else if (statusText == u"OK") {
             if (state.presenceState == PresenceState::DoNotDisturb) {
                 shown = translate(QStringLiteral("Do Not Disturb"));
@@ -434,6 +438,7 @@ void onRegStarted(int) {
 
 void onRegState(const RegState& regState) {
     if (regState.code == 200) {
+        forgetRefusedServerCertificate();
         startPresence();
         if (directoryWaitsForAccount(settingsStore().usersDirectory))
             presenceUi().requestDirectory();
@@ -449,6 +454,7 @@ void switchAccount(int number) {
     store.loadAccount(number, store.account);
     store.save();
     forgetMessagesWaiting();
+    forgetRefusedServerCertificate();
     engineUi().updateTrayAndCallLogTab();
     registerAccount();
 }
@@ -468,6 +474,7 @@ void toggleAccount(int number) {
         store.loadAccount(number, store.account);
     }
     forgetMessagesWaiting();
+    forgetRefusedServerCertificate();
     ui.updateTrayAndCallLogTab();
     store.save();
     startAccounts();
@@ -479,6 +486,7 @@ void reloadActiveAccount() {
         removeAccount();
     store.loadAccount(store.accountId, store.account);
     forgetMessagesWaiting();
+    forgetRefusedServerCertificate();
     registerAccount();
     engineUi().updateTrayAndCallLogTab();
 }

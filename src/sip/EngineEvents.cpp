@@ -17,6 +17,7 @@
 #include "sip/Network.h"
 #include "sip/PeerEvents.h"
 #include "sip/StackSettings.h"
+#include "sip/TlsTrust.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -106,6 +107,9 @@ bool EngineEventTarget::handle(QEvent* e) {
         return true;
     case UM_NETWORK_CHANGED:
         onNetworkChanged();
+        return true;
+    case UM_SERVER_CERTIFICATE:
+        onServerCertificateRefused(static_cast<ServerCertificateEvent*>(e)->payload());
         return true;
     case UM_ON_CALL_STATE:
         onCallState(static_cast<CallReportEvent*>(e)->payload());

@@ -3,6 +3,7 @@
 // thread, and the object that receives them. Each event owns its payload.
 #include "app/Events.h"
 #include "sip/CallInfo.h"
+#include "sip/ServerCertificate.h"
 
 #include <QObject>
 #include <QTimer>
@@ -32,6 +33,7 @@ using MwiInfoEvent = TypedEvent<UM_ON_MWI_INFO, bool>;
 using BuddyStateEvent = TypedEvent<UM_ON_BUDDY_STATE, int>;
 using DtmfDigitEvent = TypedEvent<UM_ON_DTMF_DIGIT, DtmfDigit>;
 using NetworkChangedEvent = TypedEvent<UM_NETWORK_CHANGED>;
+using ServerCertificateEvent = TypedEvent<UM_SERVER_CERTIFICATE, ServerCertificate>;
 
 // Receives the engine's events on the window thread and hands each to its
 // handler. Created with the main window, destroyed after the engine stopped.

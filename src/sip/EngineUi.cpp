@@ -15,6 +15,7 @@ public:
     void showTrayBalloon(const QString&, const QString&, bool) override {}
     bool mainWindowOnScreen() const override { return false; }
     void openAccountDialog(bool) override {}
+    void showServerCertificate(const ServerCertificate&) override {}
     bool askRetry(const QString&) override { return false; }
     void exitProgram() override {}
     void showErrorBox(const QString&, const QString&) override {}

@@ -3,6 +3,8 @@
 // message boxes and dialogs. The main window implements it; tests record
 // the calls. The windows implement every method; before they exist a silent
 // stand-in answers. Window thread only.
+#include "sip/ServerCertificate.h"
+
 #include <QString>
 
 namespace tallux {
@@ -22,6 +24,8 @@ public:
     // True when the main window is visible and not minimised.
     virtual bool mainWindowOnScreen() const = 0;
     virtual void openAccountDialog(bool focusPassword) = 0;
+    // The dialog of a server certificate the engine refused; it can pin it.
+    virtual void showServerCertificate(const ServerCertificate& certificate) = 0;
     // The "cannot start" box: true for Retry, false for Cancel.
     virtual bool askRetry(const QString& text) = 0;
     // The main window's Exit command: the normal exit order.

@@ -13,6 +13,7 @@
 #include "sip/PeerEvents.h"
 #include "sip/PeerTargets.h"
 #include "sip/StackSettings.h"
+#include "sip/TlsTrust.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -130,6 +131,7 @@ void installStackCallbacks(pjsua_callback& cb) {
     cb.on_nat_detect = onNatDetect;
     cb.on_call_redirected = onCallRedirected;
     cb.on_mwi_info = onMwiInfo;
+    cb.on_transport_state = onTransportState;
 }
 
 } // namespace tallux

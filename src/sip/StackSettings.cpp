@@ -20,6 +20,7 @@ StackSettings fromStore() {
     s.accountUsername = store.account.username;
     s.accountDomain = store.account.domain;
     s.accountTransport = store.account.transport;
+    s.accountTlsCertificate = store.account.tlsCertificate;
     s.mainAccountId = state.mainAccountId;
     s.localAccountId = state.localAccountId;
     s.singleMode = store.singleMode;

@@ -15,8 +15,9 @@ struct StackSettings {
     QString accountUsername;
     QString accountDomain;
     QString accountTransport;
-    int mainAccountId = -1;  // the active SIP account in the stack
-    int localAccountId = -1; // the local account in the stack
+    QString accountTlsCertificate; // the pinned fingerprint, or empty
+    int mainAccountId = -1;        // the active SIP account in the stack
+    int localAccountId = -1;       // the local account in the stack
 
     bool singleMode = false;
     bool forceCodec = false;

@@ -27,9 +27,11 @@ int create(pjsip_transport_type_e type, unsigned port) {
         QByteArray& authorities = tlsAuthorities();
         if (QFile::exists(QString::fromLocal8Bit(authorities)))
             config.tls_setting.ca_list_file = pj_str(authorities.data());
-        // The server's certificate and its name are checked: a failure ends
-        // the connection before any request goes out on it.
-        config.tls_setting.verify_server = PJ_TRUE;
+        // The stack verifies the server's certificate and its name, and the
+        // engine's transport check (TlsTrust) judges the result, where a pin
+        // of the account's can accept what the authorities do not: a refusal
+        // ends the connection before any request goes out on it.
+        config.tls_setting.verify_server = PJ_FALSE;
     }
     pjsua_transport_id id = -1;
     return pjsua_transport_create(type, &config, &id) == PJ_SUCCESS ? id : -1;

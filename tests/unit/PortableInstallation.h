@@ -57,6 +57,8 @@ inline AccountRecord accountWithEveryField(const char* user, const char* passwor
     a.ICE = true;
     a.allowRewrite = true;
     a.disableSessionTimer = true;
+    a.tlsCertificate = QStringLiteral("0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:"
+                                      "0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:A9");
     return a;
 }
 

@@ -321,22 +321,24 @@ TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
     a.registerRefresh = 600;
     a.keepAlive = 30;
     a.publish = a.ICE = a.allowRewrite = a.disableSessionTimer = true;
+    a.tlsCertificate = QStringLiteral("3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:"
+                                      "3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:7F");
     ASSERT_TRUE(store.saveAccount(3, a));
     AccountRecord back;
     ASSERT_TRUE(store.loadAccount(3, back));
     EXPECT_EQ(back, a);
-    EXPECT_EQ(
-        ProfileFile::load(iniPath).keys(u"Account3"),
-        QStringList({QStringLiteral("label"),           QStringLiteral("server"),
-                     QStringLiteral("proxy"),           QStringLiteral("domain"),
-                     QStringLiteral("username"),        QStringLiteral("password"),
-                     QStringLiteral("authID"),          QStringLiteral("displayName"),
-                     QStringLiteral("dialingPrefix"),   QStringLiteral("dialPlan"),
-                     QStringLiteral("hideCID"),         QStringLiteral("transport"),
-                     QStringLiteral("publicAddr"),      QStringLiteral("SRTP"),
-                     QStringLiteral("registerRefresh"), QStringLiteral("keepAlive"),
-                     QStringLiteral("publish"),         QStringLiteral("ICE"),
-                     QStringLiteral("allowRewrite"),    QStringLiteral("disableSessionTimer")}));
+    EXPECT_EQ(ProfileFile::load(iniPath).keys(u"Account3"),
+              QStringList({QStringLiteral("label"),           QStringLiteral("server"),
+                           QStringLiteral("proxy"),           QStringLiteral("domain"),
+                           QStringLiteral("username"),        QStringLiteral("password"),
+                           QStringLiteral("authID"),          QStringLiteral("displayName"),
+                           QStringLiteral("dialingPrefix"),   QStringLiteral("dialPlan"),
+                           QStringLiteral("hideCID"),         QStringLiteral("transport"),
+                           QStringLiteral("publicAddr"),      QStringLiteral("SRTP"),
+                           QStringLiteral("registerRefresh"), QStringLiteral("keepAlive"),
+                           QStringLiteral("publish"),         QStringLiteral("ICE"),
+                           QStringLiteral("allowRewrite"),    QStringLiteral("disableSessionTimer"),
+                           QStringLiteral("tlsCertificate")}));
 
     a.hasCredentials = false;
     ASSERT_TRUE(store.saveAccount(3, a));
@@ -349,6 +351,32 @@ TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
     ASSERT_TRUE(store.deleteAccount(1));
     EXPECT_FALSE(ProfileFile::load(iniPath).hasSection(u"Account1"));
     EXPECT_EQ(store.newAccountNumber(), 1);
+}
+
+// A pin is kept in one form; a value that is no SHA-256 fingerprint trusts
+// nothing.
+TEST_F(SettingsStoreTest, TheTlsCertificatePinIsReadInItsOneFormOrNotAtAll) {
+    const QString pin = QStringLiteral("3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:"
+                                       "3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:7F");
+    const struct {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {pin, pin},
+        {pin.toLower(), pin},
+        {QStringLiteral("  ") + pin + QStringLiteral(" "), pin},
+        {pin.left(pin.size() - 3), {}},         // 31 bytes
+        {pin + QStringLiteral(":00"), {}},      // 33 bytes
+        {QString(pin).remove(u':'), {}},        // no colons
+        {QString(pin).replace(0, 1, u'G'), {}}, // not hex
+        {QStringLiteral("yes"), {}},
+    };
+    for (const auto& c : cases) {
+        writeIni(QStringLiteral("[Settings]\r\naccountId=1\r\n[Account1]\r\ndomain=d\r\n"
+                                "tlsCertificate=") +
+                 c.stored + QStringLiteral("\r\n"));
+        EXPECT_EQ(load().account.tlsCertificate, c.read) << c.stored.toStdString();
+    }
 }
 
 TEST_F(SettingsStoreTest, PassPhraseSettingProtectsPasswords) {

@@ -4,10 +4,12 @@
 #include "app/Translate.h"
 #include "sip/Accounts.h"
 #include "sip/Network.h"
+#include "sip/TlsTrust.h"
 #include "ui/controls/DialogControls.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/dialogs/AccountRules.h"
 #include "ui/dialogs/PasswordField.h"
+#include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 #include "ui/shell/TestSeams.h"
 
@@ -160,6 +162,32 @@ void AccountDialog::buildControls() {
     checks->addWidget(m_ice, 1, 0);
     checks->addWidget(m_noSessionTimers, 1, 1);
     grid->addLayout(checks, r++, 0, 1, 3);
+
+    // The TLS server certificate trusted for this account, if any.
+    auto* certificateLabel = new QLabel(translate(QStringLiteral("TLS Certificate")), form);
+    m_certificate = new QLabel(form);
+    m_certificate->setObjectName(QStringLiteral("tlsCertificate"));
+    m_certificate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    certificateLabel->setBuddy(m_certificate);
+    m_certificate->setAccessibleName(certificateLabel->text());
+    m_forgetCertificate = createLink(translate(QStringLiteral("Forget")), form);
+    m_forgetCertificate->setObjectName(QStringLiteral("forgetCertificate"));
+    m_showCertificate = createLink(translate(QStringLiteral("Show Certificate...")), form);
+    m_showCertificate->setObjectName(QStringLiteral("showCertificate"));
+    connect(m_forgetCertificate, &QLabel::linkActivated, this, [this] {
+        m_record.tlsCertificate.clear();
+        showPinnedCertificate();
+    });
+    connect(m_showCertificate, &QLabel::linkActivated, this, [this] {
+        if (refusedServerCertificate() && m_desktop.window)
+            m_desktop.window->openCertificateDialog(*refusedServerCertificate());
+    });
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(m_certificate, 1);
+    certificateRow->addWidget(m_forgetCertificate);
+    certificateRow->addWidget(m_showCertificate);
+    grid->addWidget(certificateLabel, r, 0);
+    grid->addLayout(certificateRow, r++, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     fillChoices(m_hideCallerId, hideCallerIdChoices());
@@ -182,7 +210,9 @@ void AccountDialog::buildControls() {
     bottomRow->addStretch();
     bottomRow->addWidget(buttons.widget);
     // The tab order ends with the buttons, as a person reads the dialog.
-    setTabOrder(m_noSessionTimers, m_delete);
+    setTabOrder(m_noSessionTimers, m_forgetCertificate);
+    setTabOrder(m_forgetCertificate, m_showCertificate);
+    setTabOrder(m_showCertificate, m_delete);
     layOutFormAndButtons(*this, form, bottom);
 }
 
@@ -228,6 +258,22 @@ void AccountDialog::fillControls() {
     // A stored password can never be shown; what is typed can.
     m_displayPassword->setVisible(!m_password->holdsStoredPassword());
     m_delete->setVisible(deleteOffered(m_number, a));
+    showPinnedCertificate();
+}
+
+void AccountDialog::showPinnedCertificate() {
+    const QString& pin = m_record.tlsCertificate;
+    // The first and last bytes tell certificates apart; the whole is the tip.
+    constexpr int kShownStart = 6 * 3 - 1;
+    constexpr int kShownEnd = 3 * 3 - 1;
+    m_certificate->setText(pin.isEmpty() ? translate(QStringLiteral("None"))
+                                         : pin.left(kShownStart) + QStringLiteral(" \u2026 ") +
+                                               pin.right(kShownEnd));
+    m_certificate->setToolTip(pin);
+    m_certificate->setAccessibleDescription(pin);
+    m_forgetCertificate->setVisible(!pin.isEmpty());
+    const bool active = m_number > 0 && m_number == settingsStore().accountId;
+    m_showCertificate->setVisible(active && refusedServerCertificate().has_value());
 }
 
 AccountRecord AccountDialog::readControls() const {

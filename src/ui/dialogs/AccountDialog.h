@@ -48,6 +48,7 @@ private:
     AccountRecord readControls() const;
     void deleteAccount();
     void revealPassword();
+    void showPinnedCertificate();
 
     Desktop& m_desktop;
     int m_number;
@@ -77,6 +78,9 @@ private:
     QLabel* m_requiredUser = nullptr;
     QLabel* m_requiredDomain = nullptr;
     QLabel* m_delete = nullptr;
+    QLabel* m_certificate = nullptr;       // the pinned fingerprint
+    QLabel* m_forgetCertificate = nullptr; // a link
+    QLabel* m_showCertificate = nullptr;   // a link, after a refusal
 };
 
 } // namespace tallux

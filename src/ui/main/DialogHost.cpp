@@ -1,6 +1,7 @@
 #include "ui/main/DialogHost.h"
 
 #include "ui/dialogs/AccountDialog.h"
+#include "ui/dialogs/CertificateDialog.h"
 #include "ui/dialogs/ConfigExchangeDialog.h"
 #include "ui/dialogs/SettingsDialog.h"
 #include "ui/shell/TestSeams.h"
@@ -27,6 +28,10 @@ SettingsDialog* DialogHost::settings() const {
 
 AccountDialog* DialogHost::account() const {
     return m_account;
+}
+
+CertificateDialog* DialogHost::certificate() const {
+    return m_certificate;
 }
 
 ConfigExchangeDialog* DialogHost::exportDialog() const {
@@ -71,6 +76,17 @@ AccountDialog* DialogHost::openAccount(int number, bool focusPassword) {
     if (focusPassword)
         m_account->focusPassword();
     return m_account;
+}
+
+CertificateDialog* DialogHost::openCertificate(const ServerCertificate& certificate) {
+    if (m_certificate && m_certificate->certificate() == certificate) {
+        bringForward(m_certificate);
+        return m_certificate;
+    }
+    if (m_certificate)
+        m_certificate->reject();
+    adopt(m_certificate, new CertificateDialog(certificate, m_owner), "Server Certificate");
+    return m_certificate;
 }
 
 ConfigExchangeDialog* DialogHost::openExport() {

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's dialogs that exist at most once: the settings dialog,
-// the account dialog, the shortcuts dialog and the configuration export and
-// import dialogs. A request for an open one brings it forward; a closed one
-// is forgotten at once. Window thread only.
+// the account dialog, the shortcuts dialog, the configuration export and
+// import dialogs and a refused server certificate's dialog. A request for an open one brings it
+// forward; a closed one is forgotten at once. Window thread only.
 #include "ui/shortcuts/ShortcutsDialog.h"
 
 #include <QObject>
@@ -11,6 +11,8 @@
 namespace tallux {
 
 class AccountDialog;
+class CertificateDialog;
+struct ServerCertificate;
 class ConfigExchangeDialog;
 class SettingsDialog;
 struct Desktop;
@@ -28,6 +30,8 @@ public:
     ConfigExchangeDialog* openExport();
     ConfigExchangeDialog* openImport(const QString& file);
     ShortcutsDialog* openShortcuts();
+    // An open one showing another certificate shows this one instead.
+    CertificateDialog* openCertificate(const ServerCertificate& certificate);
 
     // The open dialogs, or null.
     SettingsDialog* settings() const;
@@ -35,6 +39,7 @@ public:
     ConfigExchangeDialog* exportDialog() const;
     ConfigExchangeDialog* importDialog() const;
     ShortcutsDialog* shortcuts() const { return m_shortcuts; }
+    CertificateDialog* certificate() const;
 
 private:
     template <typename Dialog> void adopt(QPointer<Dialog>& slot, Dialog* dialog, const char* what);
@@ -46,6 +51,7 @@ private:
     QPointer<ConfigExchangeDialog> m_export;
     QPointer<ConfigExchangeDialog> m_import;
     QPointer<ShortcutsDialog> m_shortcuts;
+    QPointer<CertificateDialog> m_certificate;
 };
 
 } // namespace tallux

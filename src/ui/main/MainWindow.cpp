@@ -6,6 +6,7 @@
 #include "sip/Accounts.h"
 #include "sip/EngineState.h"
 #include "sip/IdleDetection.h"
+#include "sip/TlsTrust.h"
 #include "ui/calls/CallWindow.h"
 #include "ui/calls/IncomingCallWindow.h"
 #include "ui/controls/AnchoredResizing.h"
@@ -158,8 +159,13 @@ void MainWindow::refreshIcons() {
 
 void MainWindow::showStatus(const QString& text, int icon) {
     m_statusBar->setStatus(text, icon);
-    // Without an account the status line leads to adding one.
-    if (accountConfigured())
+    // Without an account the status line leads to adding one, and after a
+    // refused server certificate to its dialog.
+    if (const std::optional<ServerCertificate>& refused = refusedServerCertificate())
+        m_statusBar->setClickAction(
+            [this, certificate = *refused] { openCertificateDialog(certificate); },
+            translate(QStringLiteral("Show Certificate...")));
+    else if (accountConfigured())
         m_statusBar->setClickAction({});
     else
         m_statusBar->setClickAction([this] { runCommand(kCommandAddAccount); },

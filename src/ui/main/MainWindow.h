@@ -27,6 +27,7 @@ class IdleTime;
 class StatusBar;
 class TrayIcon;
 struct Desktop;
+struct ServerCertificate;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -75,6 +76,7 @@ public:
     // The account dialog on the active account (on a new one when none is
     // active); with `focusPassword`, its password field takes the focus.
     void openAccountDialog(bool focusPassword);
+    void openCertificateDialog(const ServerCertificate& certificate);
     // The dialogs that exist at most once.
     DialogHost& dialogs() const { return *m_dialogs; }
 

@@ -172,6 +172,10 @@ void MainWindow::openAccountDialog(bool focusPassword) {
     m_dialogs->openAccount(active > 0 ? active : kNewAccount, focusPassword);
 }
 
+void MainWindow::openCertificateDialog(const ServerCertificate& certificate) {
+    m_dialogs->openCertificate(certificate);
+}
+
 // The file first; the import dialog then shows what it holds.
 void MainWindow::saveDiagnosticsAs() {
     const QString path = chooseArchiveFile(this, translate(QStringLiteral("Save diagnostics...")),

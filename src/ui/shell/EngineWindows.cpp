@@ -49,6 +49,13 @@ void EngineWindows::openAccountDialog(bool focusPassword) {
             Qt::QueuedConnection);
 }
 
+void EngineWindows::showServerCertificate(const ServerCertificate& certificate) {
+    if (MainWindow* window = m_desktop.window)
+        QMetaObject::invokeMethod(
+            window, [window, certificate] { window->openCertificateDialog(certificate); },
+            Qt::QueuedConnection);
+}
+
 bool EngineWindows::askRetry(const QString& text) {
     if (std::optional<bool> answer = nextScriptedAnswer())
         return *answer;

@@ -18,6 +18,7 @@ public:
     void showTrayBalloon(const QString& title, const QString& text, bool warning) override;
     bool mainWindowOnScreen() const override;
     void openAccountDialog(bool focusPassword) override;
+    void showServerCertificate(const ServerCertificate& certificate) override;
     bool askRetry(const QString& text) override;
     void exitProgram() override;
     void showErrorBox(const QString& text, const QString& detail = {}) override;

@@ -32,6 +32,7 @@ public:
     QStringList errorDetails; // beside each error
     QStringList pendingDials;
     int accountDialogs = 0;
+    std::vector<ServerCertificate> certificates; // dialogs opened
     int trayUpdates = 0;
     int exitRequests = 0;
     int updateChecks = 0;
@@ -47,6 +48,9 @@ public:
     void showTrayBalloon(const QString&, const QString& text, bool) override { balloons << text; }
     bool mainWindowOnScreen() const override { return onScreen; }
     void openAccountDialog(bool) override { ++accountDialogs; }
+    void showServerCertificate(const ServerCertificate& certificate) override {
+        certificates.push_back(certificate);
+    }
     bool askRetry(const QString&) override { return retry; }
     void exitProgram() override { ++exitRequests; }
     void showErrorBox(const QString& text, const QString& detail) override {

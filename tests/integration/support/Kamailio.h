@@ -1,9 +1,10 @@
 #pragma once
 // Kamailio from Debian as the registrar, proxy and TLS server of a test, on
-// 127.0.0.1 with a config of tests/fixtures/kamailio. The test's own
-// authority signs the server's certificate (for 127.0.0.1 and localhost), so
-// the program verifies the server as it would a real one, trusting only
-// that authority.
+// 127.0.0.1 with a config of tests/fixtures/kamailio. By default the test's
+// own authority signs the server's certificate (for 127.0.0.1 and
+// localhost), so the program verifies the server as it would a real one,
+// trusting only that authority; the server can instead show a certificate
+// it signed itself, or one of the authority's for another name.
 #include "support/Ports.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 
 namespace tallux::testing {
 
+enum class ServerCertificateKind { ByTestAuthority, SelfSigned, OtherName };
+
 class Kamailio {
 public:
     static constexpr const char* kAlicePassword = "alice-s3cret";
@@ -24,8 +27,9 @@ public:
 
     // Starts the config `name` with UDP on `udpPort` and TLS on `tlsPort`;
     // `values` fill further {{name}} fields of the config.
-    Kamailio(const QString& name, int udpPort, int tlsPort, QMap<QString, QString> values = {}) {
-        if (!makeCertificates())
+    Kamailio(const QString& name, int udpPort, int tlsPort, QMap<QString, QString> values = {},
+             ServerCertificateKind kind = ServerCertificateKind::ByTestAuthority) {
+        if (!makeCertificates(kind))
             return;
         values.insert(QStringLiteral("dir"), m_dir.path());
         values.insert(QStringLiteral("udp_port"), QString::number(udpPort));
@@ -71,6 +75,11 @@ public:
     QString authorityFile() const { return m_dir.filePath(QStringLiteral("ca.pem")); }
     // An authority that signed nothing here.
     QString otherAuthorityFile() const { return m_dir.filePath(QStringLiteral("other-ca.pem")); }
+    // The certificate the server shows (PEM).
+    QByteArray certificate() const {
+        QFile file(m_dir.filePath(QStringLiteral("server.pem")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static QString address(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
     QString log() const { return read(m_dir.filePath(QStringLiteral("kamailio.log"))); }
     std::string report() const {
@@ -107,21 +116,34 @@ private:
                         QStringLiteral("/CN=") + name});
     }
 
-    bool makeCertificates() {
+    bool makeCertificates(ServerCertificateKind kind) {
+        const bool otherName = kind == ServerCertificateKind::OtherName;
         QFile extensions(m_dir.filePath(QStringLiteral("server.ext")));
         if (!extensions.open(QIODevice::WriteOnly))
             return false;
-        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
-                         "extendedKeyUsage=serverAuth\n");
+        extensions.write(otherName ? "subjectAltName=DNS:pbx.example.org\n"
+                                   : "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        extensions.write("extendedKeyUsage=serverAuth\n");
         extensions.close();
-        return makeAuthority(QStringLiteral("ca"), QStringLiteral("TALLUX test authority")) &&
-               makeAuthority(QStringLiteral("other-ca"), QStringLiteral("Unrelated authority")) &&
-               openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+        const QString subject =
+            otherName ? QStringLiteral("/CN=pbx.example.org") : QStringLiteral("/CN=127.0.0.1");
+        if (!makeAuthority(QStringLiteral("ca"), QStringLiteral("TALLUX test authority")) ||
+            !makeAuthority(QStringLiteral("other-ca"), QStringLiteral("Unrelated authority")))
+            return false;
+        if (kind == ServerCertificateKind::SelfSigned)
+            return openssl(
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                 QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                 QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                 QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                 QStringLiteral("-subj"), subject, QStringLiteral("-addext"),
+                 QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        return openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
                         QStringLiteral("-nodes"), QStringLiteral("-keyout"),
                         QStringLiteral("server.key"), QStringLiteral("-out"),
-                        QStringLiteral("server.csr"), QStringLiteral("-subj"),
-                        QStringLiteral("/CN=127.0.0.1")}) &&
+                        QStringLiteral("server.csr"), QStringLiteral("-subj"), subject}) &&
                openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
                         QStringLiteral("server.csr"), QStringLiteral("-CA"),
                         QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),

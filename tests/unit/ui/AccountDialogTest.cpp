@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -114,4 +115,32 @@ TEST_F(AccountDialogTest, AnAccountWithoutUserOrDomainIsNotSaved) {
     ASSERT_TRUE(settingsStore().loadAccount(2, none));
     EXPECT_EQ(none.username, QStringLiteral("bob"));
     EXPECT_EQ(settingsStore().accountId, 2) << "a saved account becomes the active one";
+}
+
+// The pinned server certificate shows by its fingerprint; "Forget" drops it
+// with the save, and Cancel keeps it.
+TEST_F(AccountDialogTest, ForgetDropsThePinnedCertificateWithTheSave) {
+    const QString pin = everyFieldSet().tlsCertificate;
+    ASSERT_FALSE(pin.isEmpty());
+    for (const bool save : {false, true}) {
+        AccountDialog* dialog = open(1);
+        auto* shown = dialog->findChild<QLabel*>(QStringLiteral("tlsCertificate"));
+        auto* forget = dialog->findChild<QLabel*>(QStringLiteral("forgetCertificate"));
+        ASSERT_TRUE(shown && forget);
+        EXPECT_EQ(shown->toolTip(), pin);
+        EXPECT_TRUE(shown->text().startsWith(pin.left(8))) << shown->text().toStdString();
+        EXPECT_TRUE(forget->isVisible());
+        emit forget->linkActivated(QStringLiteral("#"));
+        EXPECT_TRUE(shown->toolTip().isEmpty());
+        EXPECT_FALSE(forget->isVisible());
+        if (save) {
+            accept(dialog);
+        } else {
+            dialog->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        AccountRecord stored;
+        ASSERT_TRUE(settingsStore().loadAccount(1, stored));
+        EXPECT_EQ(stored.tlsCertificate, save ? QString() : pin) << save;
+    }
 }
