@@ -106,6 +106,9 @@ public:
     QString usersDirectory;
     bool enableMediaButtons = false;
     bool headsetSupport = false;
+    // What busy lamps and contacts with presence watch: "presence" (SIP
+    // presence) or "dialog" (call states, the dialog event package).
+    QString blfMode = QStringLiteral("presence");
     bool localDTMF = true;
     bool enableLog = false;
     bool bringToFrontOnIncoming = true;

@@ -111,6 +111,7 @@ const SettingsKey kKeys[] = {
     {u"lastCallNumber", R::String, &S::lastCallNumber, u""},
     {u"lastCallHasVideo", R::BoolOnlyOne, &S::lastCallHasVideo, u"0"},
     {u"audioCodecs", R::String, &S::audioCodecs, kDefaultAudioCodecs},
+    {u"blfMode", R::String, &S::blfMode, u"presence"},
 };
 // clang-format on
 

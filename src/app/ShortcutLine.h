@@ -19,7 +19,8 @@ struct Shortcut {
     bool blf = false;
     // Run time only: what presence says of the number.
     bool ringing = false;
-    int presenceIcon = 7; // the presence image index; 7 = unknown
+    int presenceIcon = 7;      // the presence image index; 7 = unknown
+    QString presenceText = {}; // by call state: the other party of the call shown
 
     bool operator==(const Shortcut&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "sip/Buddies.h"
 
 #include "app/Address.h"
+#include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "sip/Engine.h"
 #include "sip/EngineState.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,16 @@ constexpr qsizetype kMaxAddressBytes = 900;
 // The activity of the last presence document each buddy received, written on
 // stack threads and read on the window thread.
 std::array<std::atomic<int>, PJSUA_MAX_BUDDIES> g_documentActivity{};
+
+// The dialogs each buddy's dialog-info documents reported, written on stack
+// threads and read on the window thread; whether the buddy watches dialogs.
+std::mutex g_dialogMutex;
+std::array<std::vector<DialogEntry>, PJSUA_MAX_BUDDIES> g_dialogs; // under g_dialogMutex
+std::array<std::atomic<bool>, PJSUA_MAX_BUDDIES> g_watchesDialogs{};
+
+bool dialogMode() {
+    return settingsStore().blfMode == u"dialog";
+}
 
 std::vector<pjsua_buddy_id> buddyIds() {
     std::vector<pjsua_buddy_id> ids(PJSUA_MAX_BUDDIES);
@@ -175,13 +187,20 @@ void subscribePresence(const QString& number) {
         pjsua_buddy_config config;
         pjsua_buddy_config_default(&config);
         config.uri = pj_str(const_cast<char*>(chosen->uri.constData()));
-        config.subscribe = PJ_TRUE;
+        const bool dialogs = dialogMode();
+        config.subscribe = dialogs ? PJ_FALSE : PJ_TRUE;
+        config.subscribe_dlg_event = dialogs ? PJ_TRUE : PJ_FALSE;
         auto* own = new QString(address);
         config.user_data = own;
         pjsua_buddy_id id = PJSUA_INVALID_ID;
         status = pjsua_buddy_add(&config, &id);
         if (status == PJ_SUCCESS) {
             g_documentActivity[size_t(id)] = int(BuddyActivity::Other);
+            {
+                const std::lock_guard<std::mutex> guard(g_dialogMutex);
+                g_dialogs[size_t(id)].clear();
+            }
+            g_watchesDialogs[size_t(id)] = dialogs;
             return;
         }
         delete own;
@@ -217,9 +236,29 @@ void showBuddyState(int buddyId) {
     if (!presenceRunning() || buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES ||
         !pjsua_buddy_is_valid(buddyId))
         return;
-    pjsua_buddy_info info;
     const QString* address = addressOf(buddyId);
-    if (!address || pjsua_buddy_get_info(buddyId, &info) != PJ_SUCCESS)
+    if (!address)
+        return;
+    if (g_watchesDialogs[size_t(buddyId)]) {
+        pjsua_buddy_dlg_event_info dialogInfo;
+        if (pjsua_buddy_get_dlg_event_info(buddyId, &dialogInfo) != PJ_SUCCESS)
+            return;
+        std::vector<DialogEntry> dialogs;
+        {
+            const std::lock_guard<std::mutex> guard(g_dialogMutex);
+            dialogs = g_dialogs[size_t(buddyId)];
+        }
+        // Refused, unanswered or ended by the server: the state is unknown.
+        const bool ended =
+            dialogInfo.sub_state == PJSIP_EVSUB_STATE_TERMINATED ||
+            (dialogInfo.sub_state == PJSIP_EVSUB_STATE_NULL && dialogInfo.sub_term_code >= 300);
+        BuddyPresence presence = dialogPresence(dialogs, ended);
+        presence.address = *address;
+        presenceUi().showBuddyPresence(presence);
+        return;
+    }
+    pjsua_buddy_info info;
+    if (pjsua_buddy_get_info(buddyId, &info) != PJ_SUCCESS)
         return;
     BuddyActivity activity = BuddyActivity(g_documentActivity[size_t(buddyId)].load());
     if (info.rpid.activity == PJRPID_ACTIVITY_AWAY)
@@ -255,6 +294,62 @@ void noteBuddyDocument(pjsua_buddy_id buddyId, pjsip_evsub*, pjsip_event* event)
         activity = presenceDocumentActivity(
             QByteArrayView(static_cast<const char*>(message->body->data), message->body->len));
     g_documentActivity[size_t(buddyId)] = int(activity);
+}
+
+void noteBuddyDialogs(pjsua_buddy_id buddyId, pjsip_evsub*, pjsip_event* event) {
+    if (buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES || !event ||
+        event->type != PJSIP_EVENT_TSX_STATE || event->body.tsx_state.type != PJSIP_EVENT_RX_MSG)
+        return;
+    const pjsip_rx_data* received = event->body.tsx_state.src.rdata;
+    const pjsip_msg* message = received ? received->msg_info.msg : nullptr;
+    if (!message || message->type != PJSIP_REQUEST_MSG ||
+        pjsip_method_cmp(&message->line.req.method, &pjsip_notify_method) != 0 || !message->body ||
+        !message->body->data)
+        return;
+    const std::optional<DialogDocument> document = parseDialogInfo(
+        QByteArrayView(static_cast<const char*>(message->body->data), message->body->len));
+    if (!document)
+        return;
+    const std::lock_guard<std::mutex> guard(g_dialogMutex);
+    applyDialogDocument(g_dialogs[size_t(buddyId)], *document);
+}
+
+std::optional<DialogEntry> ringingDialogOf(const QString& address) {
+    if (!presenceRunning())
+        return std::nullopt;
+    const pjsua_buddy_id id = findBuddy(address);
+    if (id < 0 || !g_watchesDialogs[size_t(id)])
+        return std::nullopt;
+    const std::lock_guard<std::mutex> guard(g_dialogMutex);
+    const LineSummary summary = summarizeDialogs(g_dialogs[size_t(id)]);
+    if (summary.state != LineState::Ringing || !summary.shown ||
+        replacesForPickup(*summary.shown).isEmpty())
+        return std::nullopt;
+    return *summary.shown;
+}
+
+BuddyPresence dialogPresence(const std::vector<DialogEntry>& dialogs, bool subscriptionEnded) {
+    BuddyPresence presence;
+    if (subscriptionEnded) {
+        presence.image = 1;
+        return presence;
+    }
+    const LineSummary summary = summarizeDialogs(dialogs);
+    switch (summary.state) {
+    case LineState::Idle:
+        presence.image = 4;
+        break;
+    case LineState::Ringing:
+        presence.image = 5;
+        presence.ringing = true;
+        break;
+    case LineState::Busy:
+        presence.image = 5;
+        break;
+    }
+    if (summary.shown)
+        presence.text = dialogParty(*summary.shown);
+    return presence;
 }
 
 } // namespace tallux

@@ -4,6 +4,7 @@
 // and busy-lamp button that watches it; its user data is that address. A
 // buddy's reported state becomes a presence icon, a ringing flag and a status
 // text for PresenceUi. Window thread only, except where noted.
+#include "sip/DialogInfo.h"
 #include "sip/PresenceUi.h"
 
 #include <pjsua-lib/pjsua.h>
@@ -51,5 +52,18 @@ QStringList buddyAddresses();
 // on_buddy_evsub_state: notes the activity of a received presence document,
 // which the stack does not keep. Stack thread.
 void noteBuddyDocument(pjsua_buddy_id buddyId, pjsip_evsub* subscription, pjsip_event* event);
+
+// With the setting blfMode "dialog", buddies watch the call states of their
+// address (the dialog event package) instead of its presence.
+// on_buddy_evsub_dlg_event_state: notes the dialogs of a received
+// dialog-info document (every dialog, where the stack keeps one). Stack thread.
+void noteBuddyDialogs(pjsua_buddy_id buddyId, pjsip_evsub* subscription, pjsip_event* event);
+// The ringing dialog a pickup of the address takes over, when its server
+// named the call's identifiers.
+std::optional<DialogEntry> ringingDialogOf(const QString& address);
+// The lamp of dialogs as the contacts and buttons show it: idle online (4),
+// ringing (5, ringing) or busy (5) with the other party as its text; an
+// ended or refused subscription unknown (1). Any thread.
+BuddyPresence dialogPresence(const std::vector<DialogEntry>& dialogs, bool subscriptionEnded);
 
 } // namespace tallux

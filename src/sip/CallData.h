@@ -34,6 +34,7 @@ struct CallData {
     QString diversion;
     QString assertedIdentity;
     QString dtmfQueue;
+    QString replaces; // the INVITE's Replaces header, for a pickup
     QString endReason;
     bool inConference = false;
     bool answerNow = false;

@@ -22,6 +22,7 @@ struct CallTab {
     QString name;
     QString number;        // the key: user, with "@domain" when not the account's domain
     QString dtmfPart;      // the DTMF part of the dialled number, from its comma
+    QString replaces;      // the next call's Replaces header (a pickup), once
     QString host;          // the party's host, for the call log
     QString parameters;    // URI parameters of the party's address
     QStringList history;   // the newest kTabHistoryLines lines

@@ -5,6 +5,7 @@
 #include "app/Translate.h"
 #include "devices/SoundDevice.h"
 #include "sip/Accounts.h"
+#include "sip/Buddies.h"
 #include "sip/CallData.h"
 #include "sip/CallQueries.h"
 #include "sip/CallSetting.h"
@@ -17,6 +18,8 @@
 #include "sip/MessageData.h"
 
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace tallux {
 
@@ -107,6 +110,11 @@ int makeCall(const QString& number, bool withVideo, int* statusOut, CallData* da
 
     MessageData message;
     prepareMessageData(chosen->accountId, message);
+    if (data) {
+        CallDataLock guard(data->lock);
+        if (!data->replaces.isEmpty())
+            message.addHeader(QStringLiteral("Replaces"), data->replaces);
+    }
     if (inviteToConference) {
         forEachCall([&](const pjsua_call_info& info) {
             if (isInConference(info.id))
@@ -156,6 +164,7 @@ bool callFromTab(bool withVideo, CallData* data) {
         CallDataLock guard(data->lock);
         data->displayName = tab->name;
         data->dtmfQueue = tab->dtmfPart.mid(1);
+        data->replaces = std::exchange(tab->replaces, QString());
     }
     int status = 0;
     const QString number = tab->number;
@@ -210,7 +219,8 @@ bool callFromTab(bool withVideo, CallData* data) {
     return false;
 }
 
-bool placeCall(const QString& number, bool withVideo, const QString& name) {
+bool placeCall(const QString& number, bool withVideo, const QString& name,
+               const QString& replaces) {
     if (!engineStarted) {
         showCallError(kStatusNotRunning);
         return false;
@@ -252,6 +262,7 @@ bool placeCall(const QString& number, bool withVideo, const QString& name) {
             tab->name = name;
     }
     tab->dtmfPart = prepared.dtmfSuffix;
+    tab->replaces = replaces;
     return callFromTab(withVideo);
 }
 
@@ -262,7 +273,34 @@ bool redialLastCall() {
     return placeCall(store.lastCallNumber, store.lastCallHasVideo);
 }
 
+namespace {
+
+QString hostOf(const QString& host) {
+    return host.section(u':', 0, 0).toLower();
+}
+
+} // namespace
+
+QString pickupTarget(const DialogEntry& ringing) {
+    // A caller of the account's own domain is reached as a number through
+    // the account's server, as any call; another one by its address.
+    if (!ringing.remoteIdentity.isEmpty()) {
+        const ParsedUri caller = parseUri(ringing.remoteIdentity);
+        const QString domain = settingsStore().account.domain;
+        if (!caller.user.isEmpty() && !domain.isEmpty() && hostOf(caller.host) == hostOf(domain))
+            return caller.user;
+        return ringing.remoteIdentity;
+    }
+    return ringing.remoteTarget;
+}
+
 bool pickupCall(const QString& number) {
+    // Where the server's call states name the ringing call, the caller's
+    // phone hands it over (Replaces); otherwise the pickup feature code.
+    if (const std::optional<DialogEntry> ringing = ringingDialogOf(presenceAddress(number))) {
+        if (const QString caller = pickupTarget(*ringing); !caller.isEmpty())
+            return placeCall(caller, false, dialogParty(*ringing), replacesForPickup(*ringing));
+    }
     const SettingsStore& store = settingsStore();
     if (!store.enableFeatureCodeCP || store.featureCodeCP.isEmpty())
         return false;

@@ -128,6 +128,8 @@ void installStackCallbacks(pjsua_callback& cb) {
     cb.on_reg_state2 = onRegState;
     cb.on_buddy_state = onBuddyState;
     cb.on_buddy_evsub_state = noteBuddyDocument;
+    cb.on_buddy_dlg_event_state = onBuddyState;
+    cb.on_buddy_evsub_dlg_event_state = noteBuddyDialogs;
     cb.on_nat_detect = onNatDetect;
     cb.on_call_redirected = onCallRedirected;
     cb.on_mwi_info = onMwiInfo;

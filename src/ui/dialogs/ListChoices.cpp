@@ -16,6 +16,10 @@ const ListChoice kAutoAnswer[] = {
 const ListChoice kForwarding[] = {
     {u"No", u""}, {u"All Calls", u"all"},
 };
+const ListChoice kBlfMode[] = {
+    {u"Presence", u"presence"},
+    {u"Call state (dialog)", u"dialog"},
+};
 const ListChoice kDenyIncoming[] = {
     {u"No", u""},
     {u"Different User", u"user"},
@@ -56,6 +60,9 @@ ChoiceTable autoAnswerChoices() {
 }
 ChoiceTable forwardingChoices() {
     return kForwarding;
+}
+ChoiceTable blfModeChoices() {
+    return kBlfMode;
 }
 ChoiceTable denyIncomingChoices() {
     return kDenyIncoming;

@@ -21,6 +21,7 @@ ChoiceTable autoAnswerChoices();
 ChoiceTable forwardingChoices();
 ChoiceTable denyIncomingChoices();
 ChoiceTable updatesIntervalChoices();
+ChoiceTable blfModeChoices(); // "presence", "dialog"
 // Auto-answer options.
 ChoiceTable activeCallsChoices();
 // Account dialog.

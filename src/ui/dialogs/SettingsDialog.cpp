@@ -320,6 +320,10 @@ void SettingsDialog::buildControls(const std::vector<StackDevice>& devices) {
     rg->addWidget(fieldLabel(translate(QStringLiteral("Deny Incoming")), m_denyIncoming, this), r,
                   0);
     rg->addWidget(m_denyIncoming, r++, 1);
+    m_blfMode = combo("blfMode");
+    fillChoices(m_blfMode, blfModeChoices());
+    rg->addWidget(fieldLabel(translate(QStringLiteral("Busy Lamps Watch")), m_blfMode, this), r, 0);
+    rg->addWidget(m_blfMode, r++, 1);
     m_usersDirectory = edit("usersDirectory");
     rg->addWidget(
         fieldLabel(translate(QStringLiteral("Directory of Users")), m_usersDirectory, this), r, 0);
@@ -411,6 +415,7 @@ void SettingsDialog::fillControls() {
     m_forwardingNumber->setText(store.forwardingNumber);
     m_forwardingDelay->setText(QString::number(store.forwardingDelay));
     selectChoice(m_denyIncoming, denyIncomingChoices(), store.denyIncoming);
+    selectChoice(m_blfMode, blfModeChoices(), store.blfMode);
     m_usersDirectory->setText(store.usersDirectory);
     m_mediaButtons->setChecked(store.enableMediaButtons);
     m_headset->setChecked(store.headsetSupport);
@@ -460,6 +465,7 @@ void SettingsDialog::storeControls() {
     store.forwardingNumber = m_forwardingNumber->text();
     store.forwardingDelay = parseProfileInt(m_forwardingDelay->text());
     store.denyIncoming = chosenValue(m_denyIncoming, denyIncomingChoices());
+    store.blfMode = chosenValue(m_blfMode, blfModeChoices());
     store.usersDirectory = m_usersDirectory->text().trimmed();
     store.enableMediaButtons = m_mediaButtons->isChecked();
     store.headsetSupport = m_headset->isChecked();

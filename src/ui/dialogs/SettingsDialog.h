@@ -106,6 +106,7 @@ private:
     QLineEdit* m_forwardingNumber = nullptr;
     QLineEdit* m_forwardingDelay = nullptr;
     QComboBox* m_denyIncoming = nullptr;
+    QComboBox* m_blfMode = nullptr;
     QLineEdit* m_usersDirectory = nullptr;
     QCheckBox* m_mediaButtons = nullptr;
     QCheckBox* m_headset = nullptr;

@@ -125,7 +125,9 @@ void ContactsPage::contextMenu(const QPoint& mouse, bool fromKeyboard) {
         state.mobile = first->mobile;
     }
     const SettingsStore& settings = settingsStore();
-    state.pickupAvailable = settings.enableFeatureCodeCP && !settings.featureCodeCP.isEmpty();
+    // By call state, the server may name the ringing call itself.
+    state.pickupAvailable = (settings.enableFeatureCodeCP && !settings.featureCodeCP.isEmpty()) ||
+                            settings.blfMode == u"dialog";
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("contactsMenu"));
     fillPageMenu(menu, contactsMenu(state));

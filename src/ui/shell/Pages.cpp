@@ -1,5 +1,7 @@
 #include "ui/shell/Pages.h"
 
+#include "app/SettingsStore.h"
+
 #include "data/ContactsStore.h"
 #include "sip/Buddies.h"
 #include "sip/Placeholders.h"
@@ -38,7 +40,10 @@ InstalledPages installPages(Desktop& desktop) {
         // The busy-lamp shortcuts share the contacts' buddies.
         PresenceLink& presence = *desktop.presence;
         presence.showShortcutPresence = [&desktop](const BuddyPresence& state) {
-            desktop.shortcuts.setShortcutPresence(state.address, state.image, state.ringing, false);
+            // By call state the text names the other party of the call.
+            const bool byCalls = settingsStore().blfMode == u"dialog";
+            desktop.shortcuts.setShortcutPresence(state.address, state.image, state.ringing, false,
+                                                  byCalls ? state.text : QString());
         };
         presence.shortcutWatches = [&desktop](const QString& address) {
             return desktop.shortcuts.watches(address);

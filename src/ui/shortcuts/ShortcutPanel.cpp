@@ -94,6 +94,7 @@ void ShortcutPanel::showPresence() {
         const Shortcut& s = list[i];
         const bool shown = s.blf || s.ringing || s.presenceIcon != Shortcut().presenceIcon;
         setIcon(int(i), shown ? s.presenceIcon : -1);
+        m_buttons[size_t(i)]->setToolTip(s.presenceText);
     }
     if (m_shortcuts.anyRinging()) {
         if (!m_blink.isActive()) {

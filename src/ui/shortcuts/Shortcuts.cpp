@@ -56,7 +56,7 @@ ShortcutPanelShape Shortcuts::currentShape() const {
 }
 
 void Shortcuts::setShortcutPresence(const QString& address, int icon, bool ringing,
-                                    bool directoryMode) {
+                                    bool directoryMode, const QString& text) {
     bool changed = false;
     for (Shortcut& shortcut : m_list) {
         const bool matches = directoryMode ? shortcut.number == address
@@ -66,6 +66,7 @@ void Shortcuts::setShortcutPresence(const QString& address, int icon, bool ringi
             continue;
         shortcut.presenceIcon = icon;
         shortcut.ringing = ringing;
+        shortcut.presenceText = text;
         changed = true;
     }
     if (changed)
@@ -77,6 +78,7 @@ void Shortcuts::resetShortcutPresence() {
         if (shortcut.blf) {
             shortcut.presenceIcon = kUnknownPresence;
             shortcut.ringing = false;
+            shortcut.presenceText.clear();
         }
     }
     presenceChanged();

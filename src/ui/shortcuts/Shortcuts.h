@@ -46,7 +46,9 @@ public:
     // A presence state. SIP presence (`directoryMode` off) reaches the
     // busy-lamp shortcuts whose number has `address` as presence address; the
     // directory's list reaches every shortcut whose number is `address`.
-    void setShortcutPresence(const QString& address, int icon, bool ringing, bool directoryMode);
+    // `text`: the lamp's tooltip (by call state, the other party), or empty.
+    void setShortcutPresence(const QString& address, int icon, bool ringing, bool directoryMode,
+                             const QString& text = {});
     // Every busy-lamp shortcut back to unknown, not ringing.
     void resetShortcutPresence();
     bool anyRinging() const;

@@ -82,9 +82,11 @@ TEST_P(RecordingFormatTest, RecordedCallHoldsThePeersVoiceInAFileNamedByTheCall)
                                                ? std::optional(readWav(path))
                                                : decodeMp3(path);
     ASSERT_TRUE(heard && heard->rate > 0) << "a standard decoder reads " << name.toStdString();
-    EXPECT_NEAR(heard->seconds(), seconds, 1.0);
-    // At least half of the 3 s: on a loaded machine the call's first moments
-    // may pass before the recording starts.
+    // The recording holds the call: never more than it lasted, and at least
+    // half of it (on a loaded machine the media clock may lose frames, and
+    // the call's first moments may pass before the recording starts).
+    EXPECT_LE(heard->seconds(), seconds + 1.0);
+    EXPECT_GE(heard->seconds(), seconds / 2);
     EXPECT_GE(blocksWithTone(toneShares(firstChannel(*heard), kToneA)), 15);
 }
 

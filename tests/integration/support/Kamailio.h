@@ -7,6 +7,7 @@
 // it signed itself, or one of the authority's for another name.
 #include "support/Ports.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
@@ -36,7 +37,8 @@ public:
         values.insert(QStringLiteral("tls_port"), QString::number(tlsPort));
         values.insert(QStringLiteral("alice_password"), QString::fromLatin1(kAlicePassword));
         values.insert(QStringLiteral("bob_password"), QString::fromLatin1(kBobPassword));
-        if (!copyFixture(name, values) || !copyFixture(QStringLiteral("tls.cfg"), values))
+        if (!copyFixture(name, values) || !copyFixture(QStringLiteral("tls.cfg"), values) ||
+            !makeTextDatabase())
             return;
         m_process.setProgram(QStringLiteral("kamailio"));
         m_process.setArguments({QStringLiteral("-f"), m_dir.filePath(name), QStringLiteral("-DD"),
@@ -151,6 +153,24 @@ private:
                         QStringLiteral("-out"), QStringLiteral("server.pem"),
                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
                         QStringLiteral("server.ext")});
+    }
+
+    // The tables of Debian's text database schema the presence modules use,
+    // empty, in dbtext/ of the folder.
+    bool makeTextDatabase() {
+        const QString schema = QStringLiteral("/usr/share/kamailio/dbtext/kamailio/");
+        if (!QDir(m_dir.path()).mkpath(QStringLiteral("dbtext")))
+            return false;
+        for (const char* table :
+             {"version", "presentity", "active_watchers", "watchers", "xcap", "pua"}) {
+            const QString from = schema + QLatin1String(table);
+            if (!QFile::exists(from))
+                continue; // a config without presence does not need it
+            if (!QFile::copy(from,
+                             m_dir.filePath(QStringLiteral("dbtext/") + QLatin1String(table))))
+                return false;
+        }
+        return true;
     }
 
     bool copyFixture(const QString& name, const QMap<QString, QString>& values) {

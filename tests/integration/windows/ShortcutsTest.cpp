@@ -4,11 +4,13 @@
 // a call-or-transfer button that calls when idle and refers the call when
 // busy, a transfer button without number opening the transfer dialog, a
 // conference button inviting a second peer, the panel's place in both
-// positions, and a busy-lamp button following a presence server's states and
-// calling the pickup code while it rings.
+// positions, a busy-lamp button following a presence server's states and
+// calling the pickup code while it rings, and one following the call states
+// Kamailio serves (dialog event package), picking the call up with Replaces.
 #include "WindowsFixture.h"
 
 #include "../../unit/TestHttpServer.h"
+#include "support/Kamailio.h"
 
 #include "app/ShortcutLine.h"
 #include "sip/Buddies.h"
@@ -31,6 +33,10 @@ constexpr int kPeerA = 15494;
 constexpr int kPeerB = 15495;
 constexpr int kCalleePort = 15496;
 constexpr int kNotifierPort = 15497;
+constexpr int kDialogServerUdp = 15360;
+constexpr int kDialogServerTls = 15361;
+constexpr int kBobPort = 15362;
+constexpr int kCarolPort = 15363;
 
 Shortcut shortcut(const QString& label, const QString& number, const char* type) {
     Shortcut s;
@@ -277,4 +283,123 @@ TEST_F(ShortcutsTest, ABusyLampFollowsPresenceBlinksWhileRingingAndPicksUpTheCal
     })) << notifier.messages().toStdString();
     EXPECT_TRUE(buddyAddresses().isEmpty());
     EXPECT_EQ(panel->shownIcon(0), -1) << "the rebuilt button shows no presence";
+}
+
+// Carol's lamp by call state: ringing while bob calls her, busy once she
+// answers, idle after the hang-up; a click while it rings takes bob's call
+// over (INVITE with Replaces to bob, whose phone answers it and cancels
+// carol's ringing).
+TEST_F(ShortcutsTest, ABusyLampByCallStateRingsGoesBusyAndIdleAndPicksUpTheCall) {
+    Kamailio server(QStringLiteral("dialog.cfg"), kDialogServerUdp, kDialogServerTls);
+    ASSERT_TRUE(server.started()) << server.report();
+    const QString domain = Kamailio::address(kDialogServerUdp);
+    auto peerOptions = [&](const char* user) {
+        const QString name = QString::fromLatin1(user);
+        return QStringList{
+            QStringLiteral("--registrar=sip:") + domain,
+            QStringLiteral("--id=sip:%1@%2").arg(name, domain),
+            QStringLiteral("--realm=tallux.test"), QStringLiteral("--username=") + name,
+            QStringLiteral("--password=") + QString::fromLatin1(Kamailio::kBobPassword)};
+    };
+    PjsuaPeer carol(kCarolPort, peerOptions("carol") << QStringLiteral("--auto-answer=180"));
+    PjsuaPeer bob(kBobPort, peerOptions("bob"));
+    for (PjsuaPeer* peer : {&carol, &bob})
+        ASSERT_TRUE(processUntil([&] {
+            return peer->console().contains(QStringLiteral("registration success"));
+        })) << peer->report();
+
+    SettingsStore& store = settingsStore();
+    store.accountId = 1;
+    store.account.server = domain;
+    store.account.domain = domain;
+    store.account.username = QStringLiteral("alice");
+    store.account.password = QString::fromLatin1(Kamailio::kAlicePassword);
+    store.account.hasCredentials = true;
+    store.account.transport = QStringLiteral("udp");
+    store.blfMode = QStringLiteral("dialog");
+    store.enableFeatureCodeCP = false; // a pickup can only come from the call's identifiers
+    Shortcut lamp = shortcut(QStringLiteral("Carol"), QStringLiteral("carol"), "call");
+    lamp.blf = true;
+    useShortcuts({lamp});
+    startProgram();
+    shell->startAccounts();
+    ShortcutPanel* panel = pad()->shortcutPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto lampIs = [&](int icon, bool blinking) {
+        return processUntil(
+            [&] {
+                return panel->blinking() == blinking && (blinking || panel->shownIcon(0) == icon);
+            },
+            15000);
+    };
+    ASSERT_TRUE(lampIs(4, false)) << "idle: " << panel->shownIcon(0) << server.report();
+    EXPECT_TRUE(server.log().contains(QStringLiteral("RX SUBSCRIBE sip:carol@")));
+
+    // Bob calls carol; she answers, then bob hangs up.
+    bob.type(QStringLiteral("m"));
+    bob.type(QStringLiteral("sip:carol@") + domain);
+    ASSERT_TRUE(lampIs(5, true)) << "ringing" << server.report();
+    EXPECT_TRUE(shortcutButton(1)->toolTip().contains(QStringLiteral("bob")))
+        << "the tooltip names the caller: " << shortcutButton(1)->toolTip().toStdString();
+    carol.type(QStringLiteral("a"));
+    carol.type(QStringLiteral("200"));
+    ASSERT_TRUE(lampIs(5, false)) << "busy: " << panel->shownIcon(0);
+    bob.type(QStringLiteral("h"));
+    ASSERT_TRUE(lampIs(4, false)) << "idle again: " << panel->shownIcon(0);
+
+    // Bob calls again; a click on the ringing lamp takes the call.
+    bob.type(QStringLiteral("m"));
+    bob.type(QStringLiteral("sip:carol@") + domain);
+    ASSERT_TRUE(lampIs(5, true)) << "ringing";
+    mainWindow()->raise();
+    clickShortcut(1);
+    EXPECT_TRUE(processUntil(
+        [&] { return bob.console().contains(QStringLiteral("Answering replacement call")); }, 8000))
+        << server.report() << bob.report();
+    EXPECT_TRUE(processUntil([&] {
+        pjsua_call_id ids[4];
+        unsigned count = 4;
+        pjsua_call_info info;
+        return pjsua_enum_calls(ids, &count) == PJ_SUCCESS && count == 1 &&
+               pjsua_call_get_info(ids[0], &info) == PJ_SUCCESS &&
+               info.state == PJSIP_INV_STATE_CONFIRMED;
+    })) << "the program talks to bob";
+    EXPECT_TRUE(processUntil([&] { return !panel->blinking(); })) << "carol no longer rings";
+    pjsua_call_hangup_all();
+    ASSERT_TRUE(bob.quit());
+    EXPECT_TRUE(bob.log().contains(QStringLiteral("Replaces: "))) << "the INVITE named the call";
+    ASSERT_TRUE(carol.quit());
+    EXPECT_TRUE(carol.log().contains(QStringLiteral("CANCEL sip:carol@")))
+        << "carol's ringing was cancelled";
+}
+
+// A server that names no identifiers of the ringing call: the click calls
+// the pickup feature code instead.
+TEST_F(ShortcutsTest, ABusyLampByCallStateWithoutTheCallsIdentifiersPicksUpWithTheCode) {
+    SettingsStore& store = settingsStore();
+    store.accountId = 1;
+    store.account.username = QStringLiteral("alice");
+    store.account.transport = QStringLiteral("udp");
+    store.account.domain = QStringLiteral("127.0.0.1:%1").arg(kNotifierPort);
+    store.enableFeatureCodeCP = true;
+    store.blfMode = QStringLiteral("dialog");
+    Shortcut ann = shortcut(QStringLiteral("Ann"), QStringLiteral("201"), "call");
+    ann.blf = true;
+    useShortcuts({ann});
+    SippPeer notifier(QStringLiteral("dialog_notifier_untagged.xml"), kNotifierPort, {},
+                      {{QStringLiteral("user"), QStringLiteral("201")}});
+    startProgram();
+    shell->startAccounts();
+    ShortcutPanel* panel = pad()->shortcutPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(processUntil([&] { return panel->blinking(); }, 15000))
+        << notifier.messages().toStdString();
+    EXPECT_TRUE(notifier.messages().contains(QStringLiteral("Event: dialog")));
+    mainWindow()->raise();
+    clickShortcut(1);
+    EXPECT_TRUE(processUntil(
+        [&] { return notifier.messages().contains(QStringLiteral("INVITE sip:**201@127.0.0.1")); },
+        8000))
+        << notifier.messages().toStdString();
+    EXPECT_FALSE(notifier.messages().contains(QStringLiteral("Replaces:")));
 }
