@@ -105,6 +105,23 @@ std::string_view localName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The NOTIFY a subscription's event brought, for a buddy of the table.
+const pjsip_msg* receivedNotify(pjsua_buddy_id buddyId, const pjsip_event* event) {
+    if (buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES || !event ||
+        event->type != PJSIP_EVENT_TSX_STATE || event->body.tsx_state.type != PJSIP_EVENT_RX_MSG)
+        return nullptr;
+    const pjsip_rx_data* received = event->body.tsx_state.src.rdata;
+    const pjsip_msg* message = received ? received->msg_info.msg : nullptr;
+    if (!message || message->type != PJSIP_REQUEST_MSG ||
+        pjsip_method_cmp(&message->line.req.method, &pjsip_notify_method) != 0)
+        return nullptr;
+    return message;
+}
+
+QByteArrayView bodyOf(const pjsip_msg& message) {
+    return QByteArrayView(static_cast<const char*>(message.body->data), message.body->len);
+}
+
 } // namespace
 
 BuddyActivity presenceDocumentActivity(QByteArrayView document) {
@@ -281,33 +298,20 @@ QStringList buddyAddresses() {
 }
 
 void noteBuddyDocument(pjsua_buddy_id buddyId, pjsip_evsub*, pjsip_event* event) {
-    if (buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES || !event ||
-        event->type != PJSIP_EVENT_TSX_STATE || event->body.tsx_state.type != PJSIP_EVENT_RX_MSG)
-        return;
-    const pjsip_rx_data* received = event->body.tsx_state.src.rdata;
-    const pjsip_msg* message = received ? received->msg_info.msg : nullptr;
-    if (!message || message->type != PJSIP_REQUEST_MSG ||
-        pjsip_method_cmp(&message->line.req.method, &pjsip_notify_method) != 0)
+    const pjsip_msg* message = receivedNotify(buddyId, event);
+    if (!message)
         return;
     BuddyActivity activity = BuddyActivity::Other;
     if (message->body && message->body->data)
-        activity = presenceDocumentActivity(
-            QByteArrayView(static_cast<const char*>(message->body->data), message->body->len));
+        activity = presenceDocumentActivity(bodyOf(*message));
     g_documentActivity[size_t(buddyId)] = int(activity);
 }
 
 void noteBuddyDialogs(pjsua_buddy_id buddyId, pjsip_evsub*, pjsip_event* event) {
-    if (buddyId < 0 || buddyId >= PJSUA_MAX_BUDDIES || !event ||
-        event->type != PJSIP_EVENT_TSX_STATE || event->body.tsx_state.type != PJSIP_EVENT_RX_MSG)
+    const pjsip_msg* message = receivedNotify(buddyId, event);
+    if (!message || !message->body || !message->body->data)
         return;
-    const pjsip_rx_data* received = event->body.tsx_state.src.rdata;
-    const pjsip_msg* message = received ? received->msg_info.msg : nullptr;
-    if (!message || message->type != PJSIP_REQUEST_MSG ||
-        pjsip_method_cmp(&message->line.req.method, &pjsip_notify_method) != 0 || !message->body ||
-        !message->body->data)
-        return;
-    const std::optional<DialogDocument> document = parseDialogInfo(
-        QByteArrayView(static_cast<const char*>(message->body->data), message->body->len));
+    const std::optional<DialogDocument> document = parseDialogInfo(bodyOf(*message));
     if (!document)
         return;
     const std::lock_guard<std::mutex> guard(g_dialogMutex);
