@@ -34,6 +34,10 @@ struct AccountRecord {
     // The TLS server certificate trusted for this account although the
     // system's authorities do not verify it: its SHA-256 fingerprint.
     QString tlsCertificate;
+    // Dialled by the dial pad's voicemail button; with it, or with
+    // subscribeMWI, the account subscribes to its box's message summaries.
+    QString voicemailNumber;
+    bool subscribeMWI = false;
 
     bool operator==(const AccountRecord&) const = default;
 };

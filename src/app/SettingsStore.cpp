@@ -360,6 +360,8 @@ bool SettingsStore::loadAccountFrom(ProfileFile& doc, int number, AccountRecord&
     a.ICE = flag(u"ICE");
     a.disableSessionTimer = flag(u"disableSessionTimer");
     a.tlsCertificate = normalisedFingerprint(text(u"tlsCertificate"));
+    a.voicemailNumber = text(u"voicemailNumber");
+    a.subscribeMWI = flag(u"subscribeMWI");
 
     if (!a.password.isEmpty()) {
         QString plain = a.password;
@@ -425,6 +427,8 @@ void SettingsStore::writeAccountTo(ProfileFile& doc, int number, const AccountRe
     put(u"allowRewrite", boolText(a.allowRewrite));
     put(u"disableSessionTimer", boolText(a.disableSessionTimer));
     put(u"tlsCertificate", a.tlsCertificate);
+    put(u"voicemailNumber", a.voicemailNumber);
+    put(u"subscribeMWI", boolText(a.subscribeMWI));
 }
 
 bool SettingsStore::saveAccount(int number, const AccountRecord& record, const QString& filePath) {

@@ -16,6 +16,7 @@
 //   RunProgram      starting a program without a shell, with an argument vector
 //   FreeMemory      memory the program freed, given back to the system
 //   StartWarmUp     fonts and the session bus readied on helper threads at start
+//   DesktopNotification notifications through the desktop's notification server
 //   CrashHandler    the fatal signals' handler on a stack of its own, and the
 //                   async-signal-safe pieces of a report (CrashText)
 // Window thread only, unless a header says otherwise (RunProgram: any thread;
@@ -25,6 +26,7 @@
 #include "platform/CommandTail.h"
 #include "platform/CrashHandler.h"
 #include "platform/DataFolders.h"
+#include "platform/DesktopNotification.h"
 #include "platform/FileReplacement.h"
 #include "platform/FreeMemory.h"
 #include "platform/InstanceChannel.h"

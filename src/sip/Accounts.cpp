@@ -118,7 +118,9 @@ std::unique_ptr<AccountConfig> buildAccountConfig(const AccountRecord& record, b
     cfg.allow_via_rewrite = record.allowRewrite;
     cfg.allow_sdp_nat_rewrite = record.allowRewrite;
     cfg.publish_enabled = record.publish;
-    cfg.mwi_enabled = PJ_FALSE;
+    // The box's summaries come unasked from some servers and only to
+    // subscribers from others; the local account registers nowhere.
+    cfg.mwi_enabled = !local && (!record.voicemailNumber.isEmpty() || record.subscribeMWI);
 
     if (record.transport == u"udp" && state.udpTransportId >= 0)
         cfg.transport_id = local ? state.localUdpTransportId : state.udpTransportId;
@@ -223,7 +225,7 @@ namespace {
 // The voicemail box's summary was the old account's: a switch or a save of
 // the account forgets it until the new one's box reports.
 void forgetMessagesWaiting() {
-    callUi().setMessagesWaiting(false);
+    callUi().setMessageSummary({});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // built yet says so where it is implemented); integration tests record the
 // calls. Before the windows exist a silent stand-in answers. Window thread only.
 #include "app/CallType.h"
+#include "sip/SipEventTexts.h"
 
 #include <QString>
 
@@ -63,8 +64,10 @@ public:
     virtual void startLevelMeters() = 0;
     // Whether the user muted the speaker (received DTMF then plays no tone).
     virtual bool speakerMuted() const { return false; }
-    // The voicemail box says whether messages wait.
-    virtual void setMessagesWaiting(bool) {}
+    // The voicemail box's last summary (an empty one: nothing known); also
+    // after each change of the active account, which may change its
+    // voicemail number.
+    virtual void setMessageSummary(const MessageSummary&) {}
     virtual void openAccountDialog() = 0;
 
     // The call log and the contacts.

@@ -153,7 +153,7 @@ bool EngineEventTarget::handle(QEvent* e) {
         showTransferStatus(static_cast<TransferStatusEvent*>(e)->payload());
         return true;
     case UM_ON_MWI_INFO:
-        showMessagesWaiting(static_cast<MwiInfoEvent*>(e)->payload());
+        showMessageSummary(static_cast<MwiInfoEvent*>(e)->payload());
         return true;
     case UM_ON_DTMF_DIGIT:
         showDtmfDigit(static_cast<DtmfDigitEvent*>(e)->payload());

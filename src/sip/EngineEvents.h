@@ -4,6 +4,7 @@
 #include "app/Events.h"
 #include "sip/CallInfo.h"
 #include "sip/ServerCertificate.h"
+#include "sip/SipEventTexts.h"
 
 #include <QObject>
 #include <QTimer>
@@ -29,7 +30,7 @@ struct DtmfDigit {
 using RegStartedEvent = TypedEvent<UM_REG_STARTED, int>;
 using RegStateEvent = TypedEvent<UM_ON_REG_STATE, RegState>;
 using TransferStatusEvent = TypedEvent<UM_ON_CALL_TRANSFER_STATUS, TransferStatus>;
-using MwiInfoEvent = TypedEvent<UM_ON_MWI_INFO, bool>;
+using MwiInfoEvent = TypedEvent<UM_ON_MWI_INFO, MessageSummary>;
 using BuddyStateEvent = TypedEvent<UM_ON_BUDDY_STATE, int>;
 using DtmfDigitEvent = TypedEvent<UM_ON_DTMF_DIGIT, DtmfDigit>;
 using NetworkChangedEvent = TypedEvent<UM_NETWORK_CHANGED>;

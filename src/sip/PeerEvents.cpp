@@ -8,6 +8,7 @@
 #include "sip/CallUi.h"
 #include "sip/Dtmf.h"
 #include "sip/EndCall.h"
+#include "sip/EngineLog.h"
 #include "sip/EngineState.h"
 #include "sip/PeerTargets.h"
 #include "sip/SipEventTexts.h"
@@ -223,7 +224,20 @@ void onMwiInfo(pjsua_acc_id, pjsua_mwi_info* info) {
     const pjsip_msg_body* body = info->rdata->msg_info.msg->body;
     if (!body || !bodyIs(body, "application", "simple-message-summary"))
         return;
-    postEngineEvent(new MwiInfoEvent(messagesWaitingIn(bodyText(body))));
+    postEngineEvent(new MwiInfoEvent(messageSummaryIn(bodyText(body))));
+}
+
+void onMwiState(pjsua_acc_id accountId, pjsip_evsub* subscription) {
+    const pjsip_evsub_state state = pjsip_evsub_get_state(subscription);
+    QString line = QStringLiteral("Message summary subscription of account %1: %2")
+                       .arg(accountId)
+                       .arg(QString::fromLatin1(pjsip_evsub_get_state_name(subscription)));
+    if (state == PJSIP_EVSUB_STATE_TERMINATED) {
+        if (const pj_str_t* reason = pjsip_evsub_get_termination_reason(subscription);
+            reason && reason->slen > 0)
+            line += QStringLiteral(" (") + text(*reason) + u')';
+    }
+    logInfo(line);
 }
 
 void showTransferStatus(const TransferStatus& status) {
@@ -251,8 +265,8 @@ void showDtmfDigit(const DtmfDigit& digit) {
     }
 }
 
-void showMessagesWaiting(bool waiting) {
-    callUi().setMessagesWaiting(waiting);
+void showMessageSummary(const MessageSummary& summary) {
+    callUi().setMessageSummary(summary);
 }
 
 } // namespace tallux

@@ -20,10 +20,12 @@ void onCallReplaceRequest(pjsua_call_id callId, pjsip_rx_data* rdata, int* code,
                           pjsua_call_setting* setting);
 void onCallReplaced(pjsua_call_id oldCallId, pjsua_call_id newCallId);
 void onMwiInfo(pjsua_acc_id accountId, pjsua_mwi_info* info);
+// The account's subscription to its voicemail box changed state (logged).
+void onMwiState(pjsua_acc_id accountId, pjsip_evsub* subscription);
 
 // Window thread: the posted halves.
 void showTransferStatus(const TransferStatus& status);
 void showDtmfDigit(const DtmfDigit& digit);
-void showMessagesWaiting(bool waiting);
+void showMessageSummary(const MessageSummary& summary);
 
 } // namespace tallux

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tallux {
 
 namespace {
@@ -23,15 +25,124 @@ template <typename Visit> void forEachField(QStringView body, QChar separator, V
 
 } // namespace
 
-bool messagesWaitingIn(QStringView body) {
-    bool waiting = false;
+MessageSummary messageSummaryIn(QStringView body) {
+    MessageSummary summary;
+    bool waitingRead = false;
     forEachField(body, u':', [&](QStringView name, QStringView value) {
-        if (name.compare(u"Messages-Waiting", Qt::CaseInsensitive) != 0)
-            return true;
-        waiting = value.compare(u"yes", Qt::CaseInsensitive) == 0;
-        return false;
+        if (!waitingRead && name.compare(u"Messages-Waiting", Qt::CaseInsensitive) == 0) {
+            summary.waiting = value.compare(u"yes", Qt::CaseInsensitive) == 0;
+            waitingRead = true;
+        } else if (!summary.voice && name.compare(u"Voice-Message", Qt::CaseInsensitive) == 0) {
+            summary.voice = voiceMessagesIn(value);
+        }
+        return !(waitingRead && summary.voice);
     });
-    return waiting;
+    return summary;
+}
+
+namespace {
+
+// Reads a count line's parts from the left.
+class CountReader {
+public:
+    explicit CountReader(QStringView text) : m_rest(text) {}
+
+    bool take(QChar c) {
+        skipSpaces();
+        if (m_rest.isEmpty() || m_rest.front() != c)
+            return false;
+        m_rest = m_rest.mid(1);
+        return true;
+    }
+    // Digits only; a count beyond what a box holds is no count.
+    std::optional<int> count() {
+        constexpr qsizetype kMaxDigits = 9;
+        skipSpaces();
+        qsizetype digits = 0;
+        while (digits < m_rest.size() && m_rest[digits] >= u'0' && m_rest[digits] <= u'9')
+            ++digits;
+        if (digits == 0 || digits > kMaxDigits)
+            return std::nullopt;
+        const int value = m_rest.first(digits).toInt();
+        m_rest = m_rest.mid(digits);
+        return value;
+    }
+    bool atEnd() {
+        skipSpaces();
+        return m_rest.isEmpty();
+    }
+
+private:
+    void skipSpaces() {
+        while (!m_rest.isEmpty() && (m_rest.front() == u' ' || m_rest.front() == u'\t'))
+            m_rest = m_rest.mid(1);
+    }
+
+    QStringView m_rest;
+};
+
+} // namespace
+
+std::optional<VoiceMessages> voiceMessagesIn(QStringView value) {
+    CountReader reader(value);
+    VoiceMessages voice;
+    const auto pair = [&](int& first, int& second) {
+        const std::optional<int> a = reader.count();
+        if (!a || !reader.take(u'/'))
+            return false;
+        const std::optional<int> b = reader.count();
+        if (!b)
+            return false;
+        first = *a;
+        second = *b;
+        return true;
+    };
+    if (!pair(voice.newCount, voice.oldCount))
+        return std::nullopt;
+    if (reader.take(u'(')) {
+        if (!pair(voice.urgentNew, voice.urgentOld) || !reader.take(u')'))
+            return std::nullopt;
+    }
+    if (!reader.atEnd())
+        return std::nullopt;
+    return voice;
+}
+
+namespace {
+
+// What a wait amounts to for the count: its voice count, at least one.
+int waitingCount(const MessageSummary& summary) {
+    if (!summary.waiting)
+        return 0;
+    return std::max(1, summary.voice ? summary.voice->newCount : 0);
+}
+
+} // namespace
+
+QString messageSummaryText(const MessageSummary& summary) {
+    if (summary.voice)
+        return voiceMessagesText(*summary.voice);
+    return summary.waiting ? translate(QStringLiteral("Messages Waiting")) : QString();
+}
+
+int newVoiceMessages(const MessageSummary& summary) {
+    return summary.waiting && summary.voice ? summary.voice->newCount : 0;
+}
+
+bool newMessagesRose(const MessageSummary& before, const MessageSummary& now) {
+    return waitingCount(now) > waitingCount(before);
+}
+
+QString voiceMessagesText(const VoiceMessages& voice) {
+    const auto counted = [](int count, const char* one, const char* many) {
+        return count == 1 ? translate(QString::fromLatin1(one))
+                          : translate(QString::fromLatin1(many)).arg(count);
+    };
+    QString text = counted(voice.newCount, "1 new", "%1 new") + QStringLiteral(", ") +
+                   counted(voice.oldCount, "1 old", "%1 old");
+    if (voice.urgentNew > 0)
+        text += QStringLiteral(", ") + counted(voice.urgentNew, "1 urgent", "%1 urgent");
+    return text;
 }
 
 std::optional<QChar> dtmfRelaySignal(QStringView body) {

@@ -133,6 +133,7 @@ void installStackCallbacks(pjsua_callback& cb) {
     cb.on_nat_detect = onNatDetect;
     cb.on_call_redirected = onCallRedirected;
     cb.on_mwi_info = onMwiInfo;
+    cb.on_mwi_state = onMwiState;
     cb.on_transport_state = onTransportState;
 }
 

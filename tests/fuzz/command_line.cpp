@@ -53,6 +53,7 @@ public:
             std::abort(); // the interpreter never dials nothing
         record(QStringLiteral("call %1 ").arg(withVideo) + number);
     }
+    QString voicemailNumber() const override { return QStringLiteral("*97"); }
 
     void setReadiness(DialReadiness readiness) { m_readiness = readiness; }
     const QStringList& calls() const { return m_calls; }

@@ -59,6 +59,8 @@ inline AccountRecord accountWithEveryField(const char* user, const char* passwor
     a.disableSessionTimer = true;
     a.tlsCertificate = QStringLiteral("0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:"
                                       "0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:0F:A9");
+    a.voicemailNumber = QStringLiteral("8000");
+    a.subscribeMWI = true;
     return a;
 }
 

@@ -323,6 +323,8 @@ TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
     a.publish = a.ICE = a.allowRewrite = a.disableSessionTimer = true;
     a.tlsCertificate = QStringLiteral("3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:"
                                       "3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:3A:7F");
+    a.voicemailNumber = QStringLiteral("*97");
+    a.subscribeMWI = true;
     ASSERT_TRUE(store.saveAccount(3, a));
     AccountRecord back;
     ASSERT_TRUE(store.loadAccount(3, back));
@@ -338,7 +340,8 @@ TEST_F(SettingsStoreTest, AccountRoundTripAndCredentialRule) {
                            QStringLiteral("registerRefresh"), QStringLiteral("keepAlive"),
                            QStringLiteral("publish"),         QStringLiteral("ICE"),
                            QStringLiteral("allowRewrite"),    QStringLiteral("disableSessionTimer"),
-                           QStringLiteral("tlsCertificate")}));
+                           QStringLiteral("tlsCertificate"),  QStringLiteral("voicemailNumber"),
+                           QStringLiteral("subscribeMWI")}));
 
     a.hasCredentials = false;
     ASSERT_TRUE(store.saveAccount(3, a));

@@ -52,6 +52,8 @@ constexpr IconName kIcons[] = {
     {kIconMicrophoneMuted, "microphone-muted"},
     {kIconHoldButton, "hold-button"},
     {kIconTransferButton, "transfer"},
+    {kIconVoicemail, "voicemail"},
+    {kIconVoicemailWaiting, "voicemail-waiting"},
     {kIconTabUnread, "tab-unread"},
     {kIconTabMissed, "tab-missed"},
     {kIconRemoteHold, "remote-hold"},

@@ -22,6 +22,8 @@ inline constexpr int kIconMicrophone = 223;
 inline constexpr int kIconMicrophoneMuted = 224;
 inline constexpr int kIconHoldButton = 225;
 inline constexpr int kIconTransferButton = 226;
+inline constexpr int kIconVoicemail = 227;
+inline constexpr int kIconVoicemailWaiting = 228;
 // The call window's tabs and buttons.
 inline constexpr int kIconTabUnread = 1200;
 inline constexpr int kIconTabMissed = 1201;

@@ -117,6 +117,8 @@ void AccountDialog::buildControls() {
     addRow(translate(QStringLiteral("Display Name")), m_displayName = edit(), "displayName");
     addRow(translate(QStringLiteral("Dialing Prefix")), m_dialingPrefix = edit(), "dialingPrefix");
     addRow(translate(QStringLiteral("Dial Plan")), m_dialPlan = edit(), "dialPlan");
+    addRow(translate(QStringLiteral("Voicemail number")), m_voicemailNumber = edit(),
+           "voicemailNumber");
     addRow(translate(QStringLiteral("Hide Caller ID")), m_hideCallerId = combo(), "hideCID");
     addRow(translate(QStringLiteral("Media Encryption")), m_mediaEncryption = combo(), "SRTP");
     addRow(translate(QStringLiteral("Transport")), m_transport = combo(), "transport");
@@ -156,11 +158,17 @@ void AccountDialog::buildControls() {
     m_ice = check(translate(QStringLiteral("ICE")), "ICE");
     m_noSessionTimers =
         check(translate(QStringLiteral("Disable Session Timers")), "disableSessionTimer");
+    m_subscribeMwi =
+        check(translate(QStringLiteral("Subscribe to message waiting")), "subscribeMWI");
+    m_subscribeMwi->setToolTip(
+        translate(QStringLiteral("Ask the server for the voicemail box's messages, also without a "
+                                 "voicemail number")));
     auto* checks = new QGridLayout;
     checks->addWidget(m_publish, 0, 0);
     checks->addWidget(m_allowRewrite, 0, 1);
     checks->addWidget(m_ice, 1, 0);
     checks->addWidget(m_noSessionTimers, 1, 1);
+    checks->addWidget(m_subscribeMwi, 2, 0, 1, 2);
     grid->addLayout(checks, r++, 0, 1, 3);
 
     // The TLS server certificate trusted for this account, if any.
@@ -210,7 +218,8 @@ void AccountDialog::buildControls() {
     bottomRow->addStretch();
     bottomRow->addWidget(buttons.widget);
     // The tab order ends with the buttons, as a person reads the dialog.
-    setTabOrder(m_noSessionTimers, m_forgetCertificate);
+    setTabOrder(m_noSessionTimers, m_subscribeMwi);
+    setTabOrder(m_subscribeMwi, m_forgetCertificate);
     setTabOrder(m_forgetCertificate, m_showCertificate);
     setTabOrder(m_showCertificate, m_delete);
     layOutFormAndButtons(*this, form, bottom);
@@ -222,8 +231,10 @@ void AccountDialog::fillControls() {
     const bool local = m_number == kLocalAccount;
     m_requiredUser->setVisible(!local);
     m_requiredDomain->setVisible(!local);
-    for (QWidget* control : std::initializer_list<QWidget*>{m_server, m_registerRefresh,
-                                                            m_keepAlive, m_publish, m_allowRewrite})
+    // The local account registers nowhere, so it has no voicemail box.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_server, m_registerRefresh, m_keepAlive, m_publish,
+                                         m_allowRewrite, m_voicemailNumber, m_subscribeMwi})
         control->setEnabled(!local);
 
     m_label->setText(a.label);
@@ -236,6 +247,7 @@ void AccountDialog::fillControls() {
     m_displayName->setText(a.displayName);
     m_dialingPrefix->setText(a.dialingPrefix);
     m_dialPlan->setText(a.dialPlan);
+    m_voicemailNumber->setText(a.voicemailNumber);
     selectChoice(m_hideCallerId, hideCallerIdChoices(), a.hideCID);
     // Another encryption value keeps the first entry selected, as filled.
     selectChoice(m_mediaEncryption, mediaEncryptionChoices(), a.SRTP,
@@ -254,6 +266,7 @@ void AccountDialog::fillControls() {
     m_allowRewrite->setChecked(a.allowRewrite);
     m_ice->setChecked(a.ICE);
     m_noSessionTimers->setChecked(a.disableSessionTimer);
+    m_subscribeMwi->setChecked(a.subscribeMWI);
 
     // A stored password can never be shown; what is typed can.
     m_displayPassword->setVisible(!m_password->holdsStoredPassword());
@@ -288,6 +301,7 @@ AccountRecord AccountDialog::readControls() const {
     a.displayName = m_displayName->text().trimmed();
     a.dialingPrefix = m_dialingPrefix->text().trimmed();
     a.dialPlan = m_dialPlan->text().trimmed();
+    a.voicemailNumber = m_voicemailNumber->text().trimmed();
     a.hideCID = chosenValue(m_hideCallerId, hideCallerIdChoices());
     a.SRTP = chosenValue(m_mediaEncryption, mediaEncryptionChoices());
     a.transport = chosenValue(m_transport, transportChoices());
@@ -302,6 +316,7 @@ AccountRecord AccountDialog::readControls() const {
     a.allowRewrite = m_allowRewrite->isChecked();
     a.ICE = m_ice->isChecked();
     a.disableSessionTimer = m_noSessionTimers->isChecked();
+    a.subscribeMWI = m_subscribeMwi->isChecked();
     return a;
 }
 

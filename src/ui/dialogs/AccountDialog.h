@@ -65,6 +65,7 @@ private:
     QLineEdit* m_displayName = nullptr;
     QLineEdit* m_dialingPrefix = nullptr;
     QLineEdit* m_dialPlan = nullptr;
+    QLineEdit* m_voicemailNumber = nullptr;
     QComboBox* m_hideCallerId = nullptr;
     QComboBox* m_mediaEncryption = nullptr;
     QComboBox* m_transport = nullptr;
@@ -75,6 +76,7 @@ private:
     QCheckBox* m_allowRewrite = nullptr;
     QCheckBox* m_ice = nullptr;
     QCheckBox* m_noSessionTimers = nullptr;
+    QCheckBox* m_subscribeMwi = nullptr;
     QLabel* m_requiredUser = nullptr;
     QLabel* m_requiredDomain = nullptr;
     QLabel* m_delete = nullptr;

@@ -46,6 +46,7 @@ DialPad::DialPad(Desktop& desktop, std::unique_ptr<DialPadActions> actions, QWid
     buildControls();
     anchorControls();
     connectControls();
+    showVoicemail(m_desktop.messages);
     if (panel.enabled) {
         m_shortcuts = new ShortcutPanel(this, m_desktop.shortcuts, panel.bottom);
         m_shortcuts->run = [&desktop = m_desktop](const Shortcut& shortcut, bool useSecond) {
@@ -220,6 +221,11 @@ void DialPad::dial() {
         setNumber({});
         updateCallButtons();
     }
+}
+
+void DialPad::dialVoicemail() {
+    if (!m_voicemailNumber.isEmpty())
+        m_actions->placeCall(m_voicemailNumber);
 }
 
 void DialPad::redial() {

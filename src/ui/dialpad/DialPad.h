@@ -6,6 +6,7 @@
 // meters, and the logo. It shows and changes the desktop's level model, sends
 // digits typed during a call as DTMF, and keeps its meters running only while
 // calls have media. Window thread only.
+#include "sip/SipEventTexts.h"
 #include "ui/dialpad/DialPadActions.h"
 #include "ui/dialpad/DialPadLevels.h"
 #include "ui/dialpad/DialPadRules.h"
@@ -32,6 +33,7 @@ class ProductLogo;
 class ShortcutPanel;
 class StateButton;
 class StepLabel;
+class VoicemailButton;
 struct Desktop;
 
 class DialPad : public QWidget {
@@ -79,9 +81,14 @@ public:
     // The meters run while calls have media; they stop by themselves after.
     void startLevelMeters();
     bool levelMetersRunning() const { return m_meterTimer.isActive(); }
-    // A small voicemail mark beside the logo while messages wait.
-    void setMessagesWaiting(bool waiting);
+    // --- voicemail ---
+    // The voicemail button shows while the active account has a voicemail
+    // number and is lit while messages wait; without a number a small mark
+    // beside the logo says that messages wait.
+    void showVoicemail(const MessageSummary& summary);
     bool messagesWaiting() const { return m_messagesWaiting; }
+    // Calls the voicemail number, when there is one.
+    void dialVoicemail();
 
     // --- shortcuts ---
     // The shortcut buttons again from the program's list (only when the
@@ -145,7 +152,9 @@ private:
     StepLabel* m_microphoneDown = nullptr;
     StepLabel* m_microphoneUp = nullptr;
     ProductLogo* m_logo = nullptr;
-    QLabel* m_voicemail = nullptr;
+    QLabel* m_voicemail = nullptr; // the mark
+    VoicemailButton* m_voicemailButton = nullptr;
+    QString m_voicemailNumber;
     AnchoredResizing* m_resizing = nullptr;
     ShortcutPanel* m_shortcuts = nullptr;
 

@@ -3,6 +3,7 @@
 // icons and signals.
 #include "ui/dialpad/DialPad.h"
 
+#include "app/SettingsStore.h"
 #include "app/Translate.h"
 #include "ui/controls/AnchoredResizing.h"
 #include "ui/controls/ColorButton.h"
@@ -13,6 +14,7 @@
 #include "ui/dialpad/DialKey.h"
 #include "ui/dialpad/LevelSlider.h"
 #include "ui/dialpad/StepLabel.h"
+#include "ui/dialpad/VoicemailButton.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ProductLogo.h"
@@ -178,6 +180,10 @@ void DialPad::buildControls() {
     m_voicemail->setGeometry(kDesignWidth - kLogoHeight, height() - kLogoBottomMargin - kLogoHeight,
                              kLogoHeight, kLogoHeight);
     m_voicemail->hide();
+    m_voicemailButton = new VoicemailButton(this);
+    m_voicemailButton->setObjectName(QStringLiteral("voicemail"));
+    m_voicemailButton->setGeometry(m_voicemail->geometry());
+    m_voicemailButton->hide();
 
     // The icons come once the page is on screen (the SVG renderer loads
     // then), and follow light and dark.
@@ -214,6 +220,7 @@ void DialPad::anchorControls() {
     m_resizing->anchor(m_microphoneUp, {100, 100, 0, 0});
     m_resizing->anchor(m_logo, {0, 100, 100, 0});
     m_resizing->anchor(m_voicemail, {100, 100, 0, 0});
+    m_resizing->anchor(m_voicemailButton, {100, 100, 0, 0});
 }
 
 void DialPad::connectControls() {
@@ -244,6 +251,7 @@ void DialPad::connectControls() {
     });
     connect(m_transfer, &QPushButton::clicked, this,
             [this] { m_actions->openTransferDialog(m_actions->currentCallId()); });
+    connect(m_voicemailButton, &QAbstractButton::clicked, this, &DialPad::dialVoicemail);
 
     const auto levelControls = [this](AudioDirection direction, StateButton* mute,
                                       LevelSlider* slider, StepLabel* down, StepLabel* up) {
@@ -302,11 +310,21 @@ void DialPad::placeNumberBox() {
     m_number->setGeometry(box);
 }
 
-void DialPad::setMessagesWaiting(bool waiting) {
-    m_messagesWaiting = waiting;
-    m_voicemail->setVisible(waiting);
-    if (waiting)
-        m_voicemail->raise();
+void DialPad::showVoicemail(const MessageSummary& summary) {
+    const SettingsStore& store = settingsStore();
+    const QString number = store.accountId > 0 ? store.account.voicemailNumber : QString();
+    m_voicemailNumber = number;
+    m_messagesWaiting = summary.waiting;
+    m_voicemailButton->setVoicemail(number, summary);
+    QString tip = translate(QStringLiteral("Messages Waiting"));
+    if (summary.voice)
+        tip += u'\n' + messageSummaryText(summary);
+    m_voicemail->setToolTip(tip);
+    m_voicemail->setAccessibleDescription(tip);
+    m_voicemail->setVisible(summary.waiting && number.isEmpty());
+    // Above a shortcut panel that reaches the page's bottom.
+    m_voicemail->raise();
+    m_voicemailButton->raise();
 }
 
 void DialPad::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "platform/DesktopNotification.h"
 #include "platform/IdleTime.h"
 #include "sip/Accounts.h"
 #include "sip/EngineState.h"
@@ -254,14 +255,29 @@ void MainWindow::updateTrayAndCallLogTab() {
     const SettingsStore& store = settingsStore();
     QString tooltip = trayTooltip(store.accountId > 0, store.account.label, store.account.username,
                                   store.account.displayName);
-    if (m_desktop.messagesWaiting)
-        tooltip = (tooltip + u'\n' + translate(QStringLiteral("Messages Waiting"))).left(127);
-    m_tray->setTooltip(tooltip);
+    const MessageSummary& messages = m_desktop.messages;
+    if (messages.waiting) {
+        const QString counts = messageSummaryText(messages);
+        tooltip += u'\n' + (messages.voice ? translate(QStringLiteral("Voicemail")) +
+                                                 QStringLiteral(": ") + counts
+                                           : counts);
+    }
+    m_tray->setTooltip(tooltip.left(127));
+    m_statusBar->setMessages(messages.waiting, newVoiceMessages(messages),
+                             messageSummaryText(messages));
 }
 
 void MainWindow::showTrayBalloon(const QString& title, const QString& text, bool warning) {
     appendTestRecord(QStringLiteral("balloon: ") + title + QStringLiteral(": ") + text);
     m_tray->showBalloon(title, text, warning ? BalloonKind::Warning : BalloonKind::Information);
+}
+
+void MainWindow::showNotification(const QString& title, const QString& text) {
+    appendTestRecord(QStringLiteral("notification: ") + title + QStringLiteral(": ") + text);
+    showDesktopNotification(title, text, [window = QPointer<MainWindow>(this), title, text] {
+        if (window)
+            window->m_tray->showBalloon(title, text, BalloonKind::Information);
+    });
 }
 
 void MainWindow::showFromTray(bool fromTray) {

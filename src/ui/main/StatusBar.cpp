@@ -38,7 +38,7 @@ private:
 
 StatusBar::StatusBar(QWidget* parent)
     : QWidget(parent), m_iconView(new IconView(this)), m_text(new QLabel(this)),
-      m_pane(new QLabel(this)) {
+      m_messages(new QLabel(this)), m_pane(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->setSpacing(4);
@@ -51,8 +51,12 @@ StatusBar::StatusBar(QWidget* parent)
     m_pane->setFrameShape(QFrame::StyledPanel);
     m_pane->setFrameShadow(QFrame::Sunken);
     m_pane->hide();
+    m_messages->setObjectName(QStringLiteral("messages"));
+    m_messages->setTextFormat(Qt::PlainText);
+    m_messages->hide();
     layout->addWidget(m_iconView);
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_messages);
     layout->addWidget(m_pane);
     setMinimumHeight(18);
 }
@@ -66,7 +70,8 @@ void StatusBar::setClickAction(std::function<void()> action, const QString& tip)
 void StatusBar::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && m_clicked &&
-        !m_pane->geometry().contains(event->position().toPoint()))
+        !m_pane->geometry().contains(event->position().toPoint()) &&
+        !m_messages->geometry().contains(event->position().toPoint()))
         m_clicked();
 }
 
@@ -84,6 +89,21 @@ QString StatusBar::statusText() const {
 void StatusBar::setSecondPane(const QString& text) {
     m_pane->setText(text);
     m_pane->setVisible(!text.isEmpty());
+}
+
+void StatusBar::setMessages(bool waiting, int newCount, const QString& tip) {
+    // The envelope, as the dial pad's mark.
+    QString text = QStringLiteral("\u2709");
+    if (newCount > 0)
+        text += u' ' + QString::number(newCount);
+    m_messages->setText(waiting ? text : QString());
+    m_messages->setToolTip(tip);
+    m_messages->setAccessibleName(tip);
+    m_messages->setVisible(waiting);
+}
+
+QString StatusBar::messagesText() const {
+    return m_messages->text();
 }
 
 QString StatusBar::secondPaneText() const {

@@ -1,6 +1,7 @@
 #include "ui/shell/CallWindows.h"
 
 #include "app/SettingsStore.h"
+#include "app/Translate.h"
 #include "data/CallLogWriter.h"
 #include "data/ContactsStore.h"
 #include "devices/BridgeLevels.h"
@@ -159,12 +160,16 @@ bool CallWindows::speakerMuted() const {
     return m_desktop.levels.muted(AudioDirection::Speaker);
 }
 
-void CallWindows::setMessagesWaiting(bool waiting) {
-    m_desktop.messagesWaiting = waiting;
+void CallWindows::setMessageSummary(const MessageSummary& summary) {
+    const MessageSummary before = std::exchange(m_desktop.messages, summary);
     if (DialPad* pad = dialPadOf(m_desktop))
-        pad->setMessagesWaiting(waiting);
-    if (m_desktop.window)
-        m_desktop.window->updateTrayAndCallLogTab();
+        pad->showVoicemail(summary);
+    if (!m_desktop.window)
+        return;
+    m_desktop.window->updateTrayAndCallLogTab();
+    if (newMessagesRose(before, summary))
+        m_desktop.window->showNotification(translate(QStringLiteral("Voicemail")),
+                                           messageSummaryText(summary));
 }
 
 void CallWindows::startLevelMeters() {

@@ -40,7 +40,7 @@ public:
     bool mainWindowIsForeground() const override;
     void applyAudioLevels() override;
     bool speakerMuted() const override;
-    void setMessagesWaiting(bool waiting) override;
+    void setMessageSummary(const MessageSummary& summary) override;
     void startLevelMeters() override;
     void openAccountDialog() override;
     void recordCall(const QString& remoteUri, const QString& name, CallType type,

@@ -104,4 +104,9 @@ void CommandActions::placeCall(const QString& number, bool withVideo) {
     tallux::placeCall(number, withVideo);
 }
 
+QString CommandActions::voicemailNumber() const {
+    const SettingsStore& store = settingsStore();
+    return store.accountId > 0 ? store.account.voicemailNumber : QString();
+}
+
 } // namespace tallux

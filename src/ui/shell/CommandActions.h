@@ -31,6 +31,7 @@ public:
     void setPendingDial(const QString& text) override;
     void addToHistory(const QString& number) override;
     void placeCall(const QString& number, bool withVideo) override;
+    QString voicemailNumber() const override;
 
 private:
     Desktop& m_desktop;

@@ -21,6 +21,8 @@ constexpr QStringView kPasswordOption = u"/password:";
 constexpr QStringView kDtmfOption = u"/dtmf:";
 constexpr QStringView kDiagnosticsOption = u"/diagnostics";
 constexpr QStringView kTransferOption = u"/transfer:";
+constexpr QStringView kVoicemailWord = u"voicemail";
+constexpr QStringView kVoicemailOption = u"/voicemail";
 
 enum class LevelAction { Mute, Unmute, Click, Up, Down };
 
@@ -103,6 +105,8 @@ bool CommandProcessor::runRemoteWord(const QString& word) {
         m_target->hangupAll(false);
     } else if (word == u"hold") {
         m_target->toggleHold();
+    } else if (word == kVoicemailWord) {
+        dialVoicemail();
     } else if (const auto number = textAfter(word, kTransferWord)) {
         m_target->transferCall(TransferMode::Blind, *number);
     } else {
@@ -168,6 +172,8 @@ void CommandProcessor::runCommandLine(QString text, bool fromLink) {
         m_target->hangupIncoming();
     } else if (text == u"/hangupcalling") {
         m_target->hangupOutgoing();
+    } else if (text == kVoicemailOption) {
+        dialVoicemail();
     } else if (const auto digits = textAfter(text, kDtmfOption)) {
         if (!digits->isEmpty())
             m_target->sendDtmf(*digits);
@@ -204,6 +210,13 @@ void CommandProcessor::dialFromCommand(const QString& text) {
     case DialReadiness::Never:
         break;
     }
+}
+
+void CommandProcessor::dialVoicemail() {
+    // Without a voicemail number there is nothing to call; the word is no number.
+    const QString number = m_target->voicemailNumber();
+    if (!number.isEmpty())
+        dialFromCommand(number);
 }
 
 void CommandProcessor::dialTarget(const QString& text) {

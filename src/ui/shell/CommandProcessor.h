@@ -28,6 +28,8 @@ public:
     // and "%2B" decoded, unless a second word follows. Used for the pending
     // target once the account has registered.
     void dialTarget(const QString& text);
+    // Dials the active account's voicemail number as above, when it has one.
+    void dialVoicemail();
 
 private:
     bool runRemoteWord(const QString& word);

@@ -53,6 +53,8 @@ public:
     virtual void addToHistory(const QString& number) = 0;
     // Places the call; a failure is shown to the user by the call operation.
     virtual void placeCall(const QString& number, bool withVideo) = 0;
+    // The active account's voicemail number; empty when it has none.
+    virtual QString voicemailNumber() const = 0;
 };
 
 } // namespace tallux

@@ -2,6 +2,7 @@
 // What the windows' sides of the engine and of the application object share:
 // the main window, the call log and contacts stores, the dial pad's levels
 // and the command interpreter, and the message boxes. Window thread only.
+#include "sip/SipEventTexts.h"
 #include "ui/dialpad/DialPadLevels.h"
 #include "ui/shell/CommandProcessor.h"
 #include "ui/shortcuts/Shortcuts.h"
@@ -44,7 +45,7 @@ struct Desktop {
     QPointer<CallWindow> callWindow;                          // created hidden with the main window
     QPointer<TransferDialog> transferDialog;                  // at most one at a time
     UpdateChecker* updates = nullptr;
-    bool messagesWaiting = false;         // the voicemail box's last message summary
+    MessageSummary messages;              // the voicemail box's last message summary
     std::unique_ptr<MediaKeys> mediaKeys; // with the main window
     // The exit order (the application object's shutdown).
     std::function<void()> onCloseRequested;

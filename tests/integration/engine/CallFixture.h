@@ -65,8 +65,13 @@ public:
         windows << QStringLiteral("stop recording %1").arg(call.callId);
     }
     void setMissedCallMark() override { windows << QStringLiteral("missed"); }
-    void setMessagesWaiting(bool waiting) override {
-        windows << QStringLiteral("messages waiting %1").arg(waiting);
+    // "messages waiting 1 2/0": waiting, then the new and old voice messages.
+    void setMessageSummary(const MessageSummary& summary) override {
+        QString line = QStringLiteral("messages waiting %1").arg(summary.waiting);
+        if (summary.voice)
+            line +=
+                QStringLiteral(" %1/%2").arg(summary.voice->newCount).arg(summary.voice->oldCount);
+        windows << line;
     }
     void switchToDialPad() override { windows << QStringLiteral("dial pad"); }
     void refreshDialPad() override { windows << QStringLiteral("refresh dial pad"); }

@@ -111,13 +111,13 @@ TEST_F(CallTest, MessageSummariesSetAndClearTheMark) {
     SippPeer voicemail(QStringLiteral("mwi_notify.xml"), 15080, callerArgs(),
                        {{QStringLiteral("pause"), QStringLiteral("500")}});
     ASSERT_TRUE(processUntil([&] {
-        return calls.windows.contains(QStringLiteral("messages waiting 1"));
+        return calls.windows.contains(QStringLiteral("messages waiting 1 2/0"));
     })) << calls.windows.join(u',').toStdString();
     EXPECT_TRUE(finished(voicemail)) << voicemail.output().toStdString();
-    ASSERT_TRUE(
-        processUntil([&] { return calls.windows.contains(QStringLiteral("messages waiting 0")); }));
-    EXPECT_LT(calls.windows.indexOf(QStringLiteral("messages waiting 1")),
-              calls.windows.indexOf(QStringLiteral("messages waiting 0")));
+    ASSERT_TRUE(processUntil(
+        [&] { return calls.windows.contains(QStringLiteral("messages waiting 0 0/0")); }));
+    EXPECT_LT(calls.windows.indexOf(QStringLiteral("messages waiting 1 2/0")),
+              calls.windows.indexOf(QStringLiteral("messages waiting 0 0/0")));
 }
 
 // The mark was the old account's: switching, saving, reloading or deleting the
@@ -127,7 +127,7 @@ TEST_F(CallTest, AccountChangesClearTheMark) {
     SippPeer voicemail(QStringLiteral("mwi_notify.xml"), 15080, callerArgs(),
                        {{QStringLiteral("pause"), QStringLiteral("4000")}});
     ASSERT_TRUE(processUntil([&] {
-        return calls.windows.contains(QStringLiteral("messages waiting 1"));
+        return calls.windows.contains(QStringLiteral("messages waiting 1 2/0"));
     })) << calls.windows.join(u',').toStdString();
     AccountRecord record;
     record.username = QStringLiteral("bob");

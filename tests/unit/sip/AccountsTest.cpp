@@ -105,6 +105,27 @@ TEST_F(AccountsTest, CredentialsSrtpAndTimers) {
     EXPECT_EQ(str(holder->config.cred_info[0].username), QStringLiteral("alice"));
 }
 
+// A voicemail number or the option subscribes the SIP account to its box;
+// the local account registers nowhere and never does.
+TEST_F(AccountsTest, MessageWaitingSubscription) {
+    const struct {
+        const char* voicemailNumber;
+        bool subscribe;
+        bool local;
+        bool subscribes;
+    } cases[] = {
+        {"", false, false, false},   {"8000", false, false, true}, {"", true, false, true},
+        {"8000", true, false, true}, {"8000", true, true, false},
+    };
+    for (const auto& c : cases) {
+        AccountRecord a = record("example.org");
+        a.voicemailNumber = QString::fromLatin1(c.voicemailNumber);
+        a.subscribeMWI = c.subscribe;
+        EXPECT_EQ(bool(buildAccountConfig(a, c.local)->config.mwi_enabled), c.subscribes)
+            << c.voicemailNumber << c.subscribe << c.local;
+    }
+}
+
 TEST_F(AccountsTest, DeletingAnAccountMovesTheLaterOnesDown) {
     for (int n = 1; n <= 3; ++n) {
         AccountRecord a = record("example.org");

@@ -57,6 +57,8 @@ public:
     void placeCall(const QString& number, bool withVideo) override {
         record(withVideo ? u"videoCall(%1)" : u"call(%1)", number);
     }
+    QString voicemailNumber() const override { return voicemail; }
+    QString voicemail = QStringLiteral("*97");
 
 private:
     template <typename... Args> void record(QStringView format, const Args&... args) {
@@ -71,6 +73,7 @@ struct CommandCase {
     const char16_t* expected; // recorded operations joined by "|"
     int active = 1;
     DialReadiness readiness = DialReadiness::Now;
+    const char16_t* voicemail = u"*97"; // the active account's voicemail number
 };
 
 // Accounts 1 and 2 exist; 1 is active unless the case says otherwise.
@@ -151,6 +154,15 @@ const CommandCase kCommandCases[] = {
     {u"200", u"raise|pending(200)", 1, DialReadiness::Later},
     {u"tel:200", u"raise|pending(200)", 1, DialReadiness::Later},
     {u"200", u"raise", 0, DialReadiness::Never},
+
+    // The voicemail, by its word, its option and in a link.
+    {u"corv:voicemail", u"raise|history(*97)|call(*97)"},
+    {u"/voicemail", u"raise|history(*97)|call(*97)"},
+    {u"corv:/voicemail", u"raise|history(*97)|call(*97)"},
+    {u"/account:2 /voicemail", u"switch(2)|raise|history(*97)|call(*97)"},
+    {u"corv:voicemail", u"raise|pending(*97)", 1, DialReadiness::Later},
+    {u"/voicemail", u"", 1, DialReadiness::Now, u""},
+    {u"corv:voicemail", u"", 1, DialReadiness::Now, u""},
 };
 
 TEST(CommandProcessor, InterpretsCommandLines) {
@@ -160,6 +172,7 @@ TEST(CommandProcessor, InterpretsCommandLines) {
         RecordingTarget target;
         target.active = c.active;
         target.readiness = c.readiness;
+        target.voicemail = QString::fromUtf16(c.voicemail);
         CommandProcessor processor;
         processor.setTarget(&target);
         processor.handleCommandLine(input);

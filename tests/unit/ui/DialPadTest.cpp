@@ -8,6 +8,7 @@
 #include "ui/controls/ColorButton.h"
 #include "ui/dialpad/LevelSlider.h"
 #include "ui/dialpad/StepLabel.h"
+#include "ui/dialpad/VoicemailButton.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ProductLogo.h"
 #include "ui/shell/Desktop.h"
@@ -389,14 +390,55 @@ TEST_F(DialPadTest, HistoryIsKeptInTheSettingsAndReadAtStart) {
     EXPECT_TRUE(button("call")->isEnabled());
 }
 
-TEST_F(DialPadTest, TheVoicemailMarkShowsWhileMessagesWait) {
+// With a voicemail number the button shows, lit while messages wait, with
+// the counts in its tooltip and the new ones on its badge; without one the
+// mark alone says that messages wait. A click calls the number.
+TEST_F(DialPadTest, TheVoicemailButtonAndMarkFollowTheNumberAndTheSummary) {
+    const VoiceMessages twoNew{2, 5, 0, 0};
+    const struct {
+        const char* number;
+        MessageSummary summary;
+        bool mark, button, lit;
+        const char* badge;
+        const char* tip; // in the shown control's tooltip
+    } cases[] = {
+        {"", {}, false, false, false, "", ""},
+        {"", {true, twoNew}, true, false, false, "", "2 new, 5 old"},
+        {"", {true, std::nullopt}, true, false, false, "", "Messages Waiting"},
+        {"8000", {}, false, true, false, "", "Voicemail (8000)"},
+        {"8000", {true, twoNew}, false, true, true, "2", "2 new, 5 old"},
+        {"8000", {true, std::nullopt}, false, true, true, "", "Messages Waiting"},
+        {"8000", {false, VoiceMessages{0, 7, 0, 0}}, false, true, false, "", "0 new, 7 old"},
+        {"8000",
+         {true, VoiceMessages{120, 0, 1, 0}},
+         false,
+         true,
+         true,
+         "99+",
+         "120 new, 0 old, 1 urgent"},
+    };
     QLabel* mark = find<QLabel>(QStringLiteral("messagesWaiting"));
-    EXPECT_FALSE(mark->isVisible());
-    pad->setMessagesWaiting(true);
-    EXPECT_TRUE(mark->isVisible());
-    EXPECT_FALSE(mark->toolTip().isEmpty());
-    pad->setMessagesWaiting(false);
-    EXPECT_FALSE(mark->isVisible());
+    auto* voicemail = find<VoicemailButton>(QStringLiteral("voicemail"));
+    SettingsStore& store = settingsStore();
+    store.accountId = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.number) + " / " + c.tip);
+        store.account.voicemailNumber = QString::fromLatin1(c.number);
+        pad->showVoicemail(c.summary);
+        EXPECT_EQ(mark->isVisible(), c.mark);
+        EXPECT_EQ(voicemail->isVisible(), c.button);
+        EXPECT_EQ(voicemail->lit(), c.lit);
+        EXPECT_EQ(voicemail->badgeText(), QString::fromLatin1(c.badge));
+        const QString tip = c.mark ? mark->toolTip() : voicemail->toolTip();
+        EXPECT_TRUE(tip.contains(QString::fromLatin1(c.tip))) << tip.toStdString();
+    }
+
+    QTest::mouseClick(voicemail, Qt::LeftButton);
+    EXPECT_EQ(actions->log.join(u'|'), QStringLiteral("call 8000"));
+    // The local account has no voicemail box.
+    store.accountId = 0;
+    pad->showVoicemail({});
+    EXPECT_FALSE(voicemail->isVisible());
 }
 
 TEST_F(DialPadTest, MetersRunOnlyWhileCallsHaveMedia) {

@@ -1,0 +1,18 @@
+#pragma once
+// Notifications through the desktop's notification server
+// (org.freedesktop.Notifications on the session bus, started on demand where
+// the desktop installs it so). Window thread only.
+#include <QString>
+
+#include <functional>
+
+namespace tallux {
+
+// Sends the notification without waiting; `fallback` runs when no server
+// takes it (no session bus, no server, an error), so that the caller can show
+// it another way. The texts are the program's own, never a peer's: a server
+// may read markup in the body.
+void showDesktopNotification(const QString& title, const QString& text,
+                             std::function<void()> fallback);
+
+} // namespace tallux
