@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call window's cost of one call event with many tabs open, as the
 // window thread pays it: a status line added to one tab (a REFER, a digit, a
 // state change) and the refresh that follows, and a new call's tab added

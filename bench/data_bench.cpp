@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Costs of the call log, the CSV files and the contact list: recording calls
 // into a full log, reading it, CSV files of 100 000 rows, loading, merging and
 // searching large contact lists.

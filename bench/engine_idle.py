@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Start-up time and idle cost of the running program.
 
 Starts the tallux executable (portable, offscreen) with one account that

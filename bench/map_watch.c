@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* Watches an X display for the first top-level window at least as wide as
  * asked that is mapped, and prints the moment (CLOCK_MONOTONIC, seconds) on
  * standard output. Prints "ready" once it listens, so that the program being

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """How soon a call's media starts, and what the program costs once it is idle.
 
 Runs a PulseAudio daemon of its own (null sinks "speakers" and "ringer", a

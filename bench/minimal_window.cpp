@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The floor any Qt Widgets program pays: one empty window of the main
 // window's size, shown at once.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Costs of the call log and contacts pages and the remote directory: filling
 // the call log page with 1 000 rows and a filter keystroke on it; the contacts
 // page with 10 000 contacts shown and filtered; a 50 000-entry JSON directory

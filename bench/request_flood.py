@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A peer floods a call with requests inside it.
 
 Starts the tallux executable (portable, with its windows on a virtual X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up costs of the settings store: loading a full settings file with
 // accounts, saving it, and protecting a password.
 #include "app/Crypto.h"

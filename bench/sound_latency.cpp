@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the sound server's devices add: the time from opening a device to its
 // first frame, the latency of a loop from our playback back into our capture
 // through the server, underruns, and the wake-ups of the connection's thread

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A PulseAudio daemon of a benchmark's own, as the tests run one
 (tests/integration/support/SoundServer.h): null sinks "speakers" (the
 default) and "ringer", a null source "mic", on a socket in a folder of its

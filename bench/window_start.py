@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """How fast the main window appears, and what the running window costs.
 
 Under a virtual X server, starts the tallux executable (portable, with one

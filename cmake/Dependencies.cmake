@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Finds every library the program links. pjproject comes from the system when
 # pkg-config knows a libpjproject of 2.14 or newer, else from the cache that
 # scripts/bootstrap fills.

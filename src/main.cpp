@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tallux executable: the application object on Qt Widgets.
 #include "app/Application.h"
 #include "app/CrashReports.h"

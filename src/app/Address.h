@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SIP addresses and dialled numbers, both directions: a typed number becomes a
 // SIP URI for the right account (dialing prefix, dial plan, domain,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The application core, below every other layer except the platform seam:
 //   Application    start-up roles (maintenance run, messenger, owner) and the

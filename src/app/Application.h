@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The process entry: decides whether this process is a maintenance run, a
 // messenger that hands its command line to the running copy, or the owner of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Booleans as the program's files write them: "1" and "0".
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The kinds of call the call log keeps. The numbers are what the database
 // and the exchange files store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Copying accounts, the [Settings] section and the [Shortcuts] section
 // between the program's settings file and another file of the same format:

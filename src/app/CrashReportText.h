@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The text of a crash report, and what follows it (start again or tell),
 // from what was prepared at start and the fault's facts. writeCrashReport

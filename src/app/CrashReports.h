@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Crash reports. After a fatal fault the text report goes into the local
 // data folder ("crash-dump_3.22.5.4.txt", overwritten by the next crash);

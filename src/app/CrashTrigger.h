@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Test builds only: makes the real program fault at a chosen moment, so that
 // tests see the crash handler's work on the real executable. The variable

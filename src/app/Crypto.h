@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Protection of stored account passwords: RC2 under a key derived from a pass
 // phrase with MD5, the text framed with its length, the cipher text kept as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The support bundle's parts that need no window: the settings text without
 // its secrets, the end of a log, and the archive itself, one .zip created

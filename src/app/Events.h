@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's own event numbers and the typed events that carry them, shared
 // by every layer: stack threads, worker threads and windows post them to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SHA-256 certificate fingerprints as the settings keep them: upper-case hex
 // pairs joined by colons, as `openssl x509 -fingerprint -sha256` prints them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The background HTTP client used by event actions, the update check and the
 // remote directory. Every request runs on a worker thread of its own, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The maintenance runs of the program: removing a user's per-user
 // installation, and deleting all user data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The section/key settings file, read and written the way the classic profile
 // functions do: UTF-16LE with a byte-order mark, "[Section]" lines and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one process-wide record of the settings, the active SIP account and the
 // local account, with the paths where the program keeps its files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The [Settings] keys in the order the file is written, each with its type rule,
 // default and field. One table drives reading and writing, so a field cannot

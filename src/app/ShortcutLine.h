@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The shortcut buttons as the settings file keeps them: one line per button
 // in [Shortcuts], keys "0" to "11", "label;number;type;number 2;BLF;label 2".

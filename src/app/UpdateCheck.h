@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Asks the project's web site whether a newer version exists: at engine start
 // according to "updatesInterval", or when the user asks. The answer names a

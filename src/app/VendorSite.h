@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The project's web site, a build option (TALLUX_SITE_URL). The update check

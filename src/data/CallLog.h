@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call log: "call_log.db" in the data folder, its repository, and the
 // hooks through which the call-log list follows what the call state writes.

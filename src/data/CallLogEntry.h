@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One row of the call log and the codes of its call types.
 #include "app/CallType.h"

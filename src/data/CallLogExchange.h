@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call log's exchange with files: export to CSV or XML, import from CSV.
 // File dialogs are the caller's. Window thread only (the repository's rule).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the call-log list shows and orders its rows: the Time and Duration
 // cells, and sorting by a column. Pure functions; window thread (the

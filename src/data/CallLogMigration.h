@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The older call log that earlier versions kept in the settings file,
 // section "Calls", one "number;name;type;time;duration;info" value per key

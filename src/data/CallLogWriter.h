@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the call state writes the call log: one row per SIP Call-ID, added when
 // the call is first reported and updated by later reports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call log repository over a connection it does not own; the connection
 // must outlive it. The statements every call runs (insert, update, the look-up

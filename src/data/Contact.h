@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One contact of the contact list, and a contact as an import or the remote
 // directory delivers it, with the names of the fields its source supplied.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The contacts' exchange with files: the CSV reader with its table of
 // accepted column titles (also used for the remote directory's CSV answers),

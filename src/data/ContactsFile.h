@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The file "Contacts.xml": the bytes "<?xml version="1.0"?>" CR LF, then UTF-8
 // text with the root "contacts" and one empty "contact" element per contact

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the contacts list picks and orders its rows: the filter, the Info
 // cell, and sorting with starred contacts first. Pure functions; window

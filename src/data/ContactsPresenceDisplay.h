@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the contacts show of presence: a state reported for an address (SIP
 // presence) or a number (the directory's presence list) becomes the icon,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The contact list: the contacts of "Contacts.xml" in memory, kept in the
 // order they were added, the add-or-update and merge rules, and the look-ups

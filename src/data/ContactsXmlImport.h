@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Contacts read back from an XML file of the contact list's own format (the
 // XML export), as import records that supply every field. Any thread; no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The one CSV dialect of every import and export: a record is a line of
 // comma-separated fields; fields holding a comma, a double quote, a line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keeping a damaged data file out of harm's way, so that starting afresh never
 // overwrites what the user had. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Call history and contacts: the call log store ("call_log.db"), the contacts
 // store ("Contacts.xml"), the remote directory with presence, and the CSV

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Opening the program's SQLite databases. Window thread only.
 #include <QString>

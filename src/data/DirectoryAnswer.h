@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The remote directory's request address and its answers: CSV (with its
 // content type), JSON, and three XML shapes, read into contacts marked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call log table behind one interface, so that views and tests need not
 // know where rows live. Every failure raises SQLite::Exception.

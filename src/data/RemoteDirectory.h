@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The remote directory: the contact list on a web server (the setting
 // `usersDirectory`), downloaded through the HTTP worker, merged into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text file read or written line by line, with code-page handling: byte
 // files in UTF-8 (byte-order mark optional) or another 8-bit code page, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dial pad's levels on the conference bridge: the speaker level on every
 // call's slot (what the user hears of each call), the microphone on the sound

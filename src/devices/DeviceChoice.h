@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which of the stack's sound devices the program uses: the names the user
 // chose (`audioInputDevice`, `audioOutputDevice`, `audioRingDevice`) turned

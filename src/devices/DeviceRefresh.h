@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The device refresh: when sound devices may have come or gone, the stack
 // lists its devices anew, the chosen names are resolved again and an open

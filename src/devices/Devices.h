@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Devices and media:
 //   SoundDevice         the stack's capture, call and ring devices (numbers),

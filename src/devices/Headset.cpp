@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding, opening and closing the headset, and its lamps.
 #include "devices/Headset.h"
 

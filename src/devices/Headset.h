@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One USB telephony headset or handset over HID. Its lamps (off-hook,
 // on-line, ring, mute) show the calls; its buttons (hook switch, phone mute,

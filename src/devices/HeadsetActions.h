@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the headset's buttons do, through the program's one set of call
 // operations. The windows implement it (the dial pad, the incoming-call

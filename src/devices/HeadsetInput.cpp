@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headset's buttons: one input report per poll, turned into call actions.
 #include "devices/Headset.h"
 #include "devices/HeadsetActions.h"

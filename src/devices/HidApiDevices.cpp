@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The system's HID devices through hidapi's hidraw backend. Its paths are the
 // device nodes (/dev/hidrawN); the report descriptor comes from sysfs, which
 // anyone may read, so it is known even for a device we may not open.

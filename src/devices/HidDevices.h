@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The system's HID devices as the headset sees them: listing, opening, the
 // report descriptor, reading and writing reports. hidDevicesOnSystem() is the

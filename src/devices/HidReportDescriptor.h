@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A HID device's report description, read from its raw report descriptor:
 // per top-level collection the lengths of its reports, its link collections,

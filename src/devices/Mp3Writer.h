@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An MP3 file written from the conference bridge: a media port that takes
 // the bridge's frames (16-bit PCM), has an MP3 encoder turn them into MP3

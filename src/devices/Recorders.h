@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Call recordings: each recorder is a file written from a slot of the
 // stack's conference bridge (what is connected to the slot is recorded).

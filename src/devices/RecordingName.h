@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a call's recording goes: "<date>-<time>-<party>-<direction>-<account>"
 // in the recording folder. Pure functions: any thread.

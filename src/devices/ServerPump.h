@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One direction of an open sound device: a libpulse stream on one sink or
 // source, and a thread of its own that hands frames to the stack and takes

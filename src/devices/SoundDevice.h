@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's sound device: which capture, call playback and ring devices
 // the stack uses (the stack's device numbers) and opening the device on them.

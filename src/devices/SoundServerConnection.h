@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One connection to the desktop's sound server (PulseAudio, or PipeWire
 // serving the same protocol) on a thread of libpulse's own. That thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The desktop's sound server as the stack's sound devices: its sinks
 // (output) and sources (input) under the names its sound settings show, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's audio device factory over the sound server: its sinks and
 // sources as the stack's devices (see SoundServerList.h for names and order).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which of the sound server's sinks and sources the stack lists, in which
 // order and under which names. Pure functions: any thread.

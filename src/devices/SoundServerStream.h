@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // An open sound device of the stack: a playback pump, a capture pump, or
 // both, with the volume settings reaching the sink's and source's volume on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Short sounds through the stack's conference bridge: the ring tone, the
 // ringback of outgoing calls, the call-waiting and answer beep and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's event thread sleeps until a socket or one of the stack's own
 // timers wakes it; a timer that a stack call on the window thread arms (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Watches the machine's IP address table (a netlink route socket on a thread
 // of its own) and calls back after every change. The callback runs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/CrashHandler.h"
 
 #include "platform/CrashText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The handler of the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGABRT). It runs a callback with the fault's facts on a stack of its own,

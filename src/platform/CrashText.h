@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Text and local time for the crash handler, where nothing may allocate,
 // lock or read the time-zone files: a text that fills a buffer given to it,

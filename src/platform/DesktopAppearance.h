@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whether the desktop asks applications for dark colours: the freedesktop
 // appearance setting ("org.freedesktop.appearance" "color-scheme" of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Notifications through the desktop's notification server
 // (org.freedesktop.Notifications on the session bus, started on demand where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Writing a file so that a failed write never costs the old one: a regular
 // file (or a new one) is written beside it under a temporary name and renamed

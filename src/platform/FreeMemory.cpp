@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/FreeMemory.h"
 
 #include <cstdlib> // says whether this is the GNU C library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Gives memory the program freed back to the system. The C library keeps
 // what was freed for later use; after a burst (a peer flooding a call with

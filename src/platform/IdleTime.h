@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How long the user has not touched keyboard or mouse: from the session's
 // idle monitor over D-Bus (org.freedesktop.ScreenSaver, GNOME's IdleMonitor),

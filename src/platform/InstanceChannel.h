@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hand-over between two processes of the same executable. The owner listens on
 // a local socket whose name is derived from its executable's full path and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Keeps the machine from sleeping while a call is active: a logind inhibitor
 // lock held as long as it is wanted. Without logind nothing happens (one log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The desktop's media keys reach the program through an MPRIS player of its
 // own on the session bus ("org.mpris.MediaPlayer2.TALLUX"): the desktop hands

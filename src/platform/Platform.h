@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The seam over the operating system. Each facility is a small free-standing
 // piece with a Linux implementation on Qt and POSIX facilities:

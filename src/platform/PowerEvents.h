@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Suspend and resume of the machine, from logind on the system bus. While it
 // follows them it holds a "delay" inhibitor lock, so that the machine waits

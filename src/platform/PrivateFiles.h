@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Files and folders that only their owner may open: the data folders, the
 // settings file, the contact list, the databases, the log and recordings hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Starting a program without a shell: a command text split like a command
 // line, the program started directly with an argument vector, so no

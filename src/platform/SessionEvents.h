@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The user's session coming back to this seat or screen (a user switch back,
 // a remote connection), from logind on the system bus: the sound devices

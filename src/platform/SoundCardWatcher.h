@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Watches the system's sound cards (udev's "sound" subsystem, on a thread of
 // its own) and calls back when one is added, removed or changed. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Work the first window needs in its first milliseconds, begun on helper
 // threads while the window thread goes on: the font configuration (read

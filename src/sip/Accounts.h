@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The two accounts in the stack (the active SIP account and the local account
 // for calls by IP address), registration, the status line and the published

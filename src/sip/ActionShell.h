@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What event actions need from the desktop: opening a URL with its default
 // handler and showing a message box. The user interface installs it (on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Calls whose account hides the caller ID "hard" send every request of their
 // dialog with the anonymous From. The stack of this build cannot set a call's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Answering incoming calls: by the user, automatically (with its rules and
 // the answer beep), and the first ringing one (a key, the command line, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // SIP presence through the stack's buddies: one buddy per presence address
 // (a number as dialled without the dialling rules), shared by every contact

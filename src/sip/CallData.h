@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The per-call record shared by the stack threads and the window thread. It is
 // attached to the stack's call as its user data; every field is read and

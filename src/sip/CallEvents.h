@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The events of the call handling, posted to the engine's event target: the
 // call and media state with their record, and the work that operations hand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A deep copy of the stack's call information, safe to hand to another thread
 // (the stack's own structure points into itself).

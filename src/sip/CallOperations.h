@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every operation on a call, one file per action: placing, answering,
 // ending, hold, the conference, transfers, the duration limit, and the

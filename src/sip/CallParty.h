@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How a call's remote party is written into the call log and its tab.
 // Window thread only.

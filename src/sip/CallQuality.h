@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The estimate of a call's quality, shown by the status line's icon.
 #include <optional>

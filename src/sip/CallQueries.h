@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Questions about the stack's calls: a call's information, the calls that a
 // filter picks, and what the call window holds. Any thread, unless noted;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Recording calls: what the peer says and what the microphone hears, into a
 // file of the recording folder named by the call (RecordingName.h). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Requests inside a call are served while the call has fewer than
 // kMaxCallTransactions transactions under way. The stack keeps each answered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The media the program's calls run with. Any thread.
 #include <pjsua-lib/pjsua.h>

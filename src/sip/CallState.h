@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's call-state and media-state reports turned into what the user
 // sees and what is recorded: tab history, status line, call log, event

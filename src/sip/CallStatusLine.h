@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The status line while calls are connected: "Connected" with the duration,
 // the count of calls, or the hold time, with an icon for encryption and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call window's tabs as data: one per remote party, with the call held
 // with it and the status lines of its history. The call window draws them;

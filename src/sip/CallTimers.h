@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's call timers: pending auto-answer (1325) and forward
 // (1326), the local ringback (1311), the DTMF queue (one per call) and the

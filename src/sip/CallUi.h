@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the call handling asks of the windows and stores: the call window, the
 // incoming-call windows, sounds, the headset, the dial pad, the call log and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's audio codecs: which ones this build has, and the order and
 // on/off state the engine gives them. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The local conference: calls merged in the conference bridge hear each
 // other; members share one recorder.

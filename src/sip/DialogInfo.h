@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dialog event package (RFC 4235): the calls of a watched extension as
 // its server reports them in application/dialog-info+xml, and the busy lamp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // DTMF: digits sent to a call in the configured method (RFC 2833 events,
 // SIP INFO or tones in the audio), tones played to the user, and the digits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call-duration limit (`autoHangUpTime`): a timer of the stack armed when
 // a call is confirmed; when it fires the call ends with a BYE that carries a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Ending calls: declining a ringing call, hanging up one call, the End
 // command (with the other members of a conference), and the calls that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The pure parts of the stack configuration, kept apart so they can be
 // checked without a stack.

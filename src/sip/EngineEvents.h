@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The events the stack's threads (and the address watcher) post to the window
 // thread, and the object that receives them. Each event owns its payload.

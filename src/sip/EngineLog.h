@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's own lines in the stack's log: level 3 for information, 1 for
 // errors. Any thread; lines written while no stack exists are dropped.

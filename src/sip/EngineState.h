@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The process-wide state of the SIP engine: whether the stack runs, its
 // transports and the two accounts. Written on the window thread; stack

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the engine asks of the windows: the status line, the title, the tray,
 // message boxes and dialogs. The main window implements it; tests record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Which action runs on which event: the programs of the "cmd..." settings on
 // call events, and the three shortcut actions. The call handling and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The last module in the stack's chain: a request outside any dialog or
 // subscription that nothing else took is answered as a user agent should,

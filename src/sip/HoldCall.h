@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hold and resume. Resuming a call puts the other confirmed calls on hold,
 // unless automatic conference keeps them together, and brings back the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The presence follows the user: ten minutes without keyboard or mouse set
 // it to away, the next input sets it back to online. Looked at while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What happens to a new incoming INVITE: refused (duplicate, over a limit,
 // denied, Do Not Disturb), forwarded, auto-answered after a delay, or rung.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Message data of every outgoing INVITE and INFO: the caller-ID privacy
 // headers of the account, and extra headers that live as long as the record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A tab for a number in the call window without calling it: the call log's
 // and the contacts' row action when calls are not one at a time. Window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Network helpers of the engine: port knocking before registration, the local
 // address nearest to a public one, connectivity, and the reaction to address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SIP events besides call states: requests inside a call (UPDATE with a
 // new identity, INFO carrying DTMF, CANCEL's reason, a failed REFER of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a peer may send this phone: the target of a REFER it sends (a
 // transfer of the call) or the contact of a 3xx redirection. Through the SIP

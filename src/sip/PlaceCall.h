@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Placing calls: from a number (the dial pad, contacts, the call log, the
 // command line, shortcuts), from the call window's current tab, again (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Placeholders in braces in the texts of event actions ("{username}",
 // "{number}", ...), replaced with account and call data. Values that may

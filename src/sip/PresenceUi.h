@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the engine asks of the contacts' presence and the remote directory:
 // a buddy's new state to show, and the moment the directory is due. The

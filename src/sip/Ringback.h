@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The local ringback of outgoing calls: "ringing.wav" while a call rings
 // without early media, replayed every 4.5 s. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The certificate a TLS server showed, and whether the program accepts it:
 // a certificate the system's authorities verify (name included) needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The texts of the SIP events besides calls, read as the peers send them:
 // the message summary of a voicemail box, the DTMF relay body of an INFO,

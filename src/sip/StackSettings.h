@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings the stack's threads read (the incoming-call rules, the
 // call-state callbacks, transfer and redirect checks), as an immutable copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The icons of the status line and the tray, by the program's icon numbers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Every TLS connection the engine opens to a server (registration, calls,
 // subscriptions, the proxy) is checked once its handshake is done and

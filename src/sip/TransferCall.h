@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Handing calls on: blind and attended transfer of the current call,
 // inviting a number into its conference, forwarding a ringing incoming call

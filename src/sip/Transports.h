@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The stack's UDP, TCP and TLS transports and their fallbacks. Window thread only.
 #include <QString>

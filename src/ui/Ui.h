@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The Qt Widgets user interface. Window thread only. Its folders, by family:
 //   shell/     what the application object and the engine see of the windows:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every fuzz target shares: the input as Qt types, splitting one input
 // into several texts, a scratch file for readers that only take a path, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A call log CSV file the user imports, into a log kept in memory: the import
 // checks each row, skips known Call-IDs and rolls back on the first bad row.
 #include "FuzzInput.h"

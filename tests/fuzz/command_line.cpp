@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's command line, a second instance's hand-over and links
 // ("corv:" words, "tel:", "sip:", "callto:" ...), interpreted against a
 // target that only records what it was asked to do. The first byte sets how

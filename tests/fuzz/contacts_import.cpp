@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A contacts file the user imports: CSV with its column titles, or XML of the
 // contact list's export format. The first byte picks the reader.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own "Contacts.xml", as another copy of it or a hand edit may
 // have left it.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CSV dialect of the imports: a file read record by record (UTF-8,
 // UTF-16 with or without mark, quoted fields across lines), and single lines
 // split and joined again.

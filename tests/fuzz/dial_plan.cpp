@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A number the user types or a link hands over, turned into a SIP address
 // under an account's dial plan and dialing prefix from the settings file.
 // Input lines: the dial plan, the dialing prefix, the number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The body of a dialog event NOTIFY (application/dialog-info+xml): the dialogs
 // and the lamp they make.
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An answer of the remote directory server: its headers (CR LF separated,
 // perhaps a CSV content type, perhaps Cache-Control), an empty line, then the
 // body in CSV, JSON or one of the XML shapes. Read as the directory reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application/dtmf-relay body of an INFO inside a call, and the Reason
 // header of a CANCEL: the digit and the text the peer sent.
 #include "FuzzInput.h"

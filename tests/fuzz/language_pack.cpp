@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A language pack file: its header lines, then English texts and their
 // translations; looked up as the program's texts are.
 #include "FuzzInput.h"

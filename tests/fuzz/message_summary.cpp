@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The body of a message summary NOTIFY: whether messages are waiting, and
 // their counts.
 #include "FuzzInput.h"

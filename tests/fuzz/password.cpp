@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stored account password: hexadecimal cipher text from the settings file,
 // deciphered under a pass phrase the file also supplies; and the framing
 // inside the cipher text on its own, which random cipher text rarely reaches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings file as the program finds it on disk: UTF-16LE with its mark,
 // or legacy 8-bit text, read into the document, the [Settings] keys and the
 // first accounts (their passwords deciphered).

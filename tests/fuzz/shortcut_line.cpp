@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shortcut lines of the settings file: one line parsed, written again
 // and parsed back to the same record, and a whole [Shortcuts] section read
 // from a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Addresses that peers send: From and To texts, P-Asserted-Identity and
 // Remote-Party-Id headers, Diversion, and the stack's counted strings.
 // Lines of the input are the separate header values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web site's answer to the update check: a download address, a version
 // and notes, each on its own line; asked about once, nothing is opened.
 #include "FuzzInput.h"

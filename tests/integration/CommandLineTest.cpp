@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The running program driven from outside by second starts with links,
 // numbers and remote commands; sipp is the far end of the calls.
 #include "support/ProgramCopy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real executable made to fault (a test build's TALLUX_TEST_CRASH): the
 // report it leaves, and whether it starts again or has its message shown.
 #include "support/ProgramCopy.h"

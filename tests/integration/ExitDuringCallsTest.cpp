@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The running program ended (or suspended) while calls are up or ringing:
 // the calls end as a user would end them, the peer sees it, the call log
 // keeps them, and the program ends cleanly.

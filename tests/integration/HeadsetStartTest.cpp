@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program looks for a telephony headset when its engine starts, only
 // with headset support on, and writes what it found to the stack's log under
 // the sender "Hid". (Test machines have no headset; one that has finds it.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real executable on the offscreen platform, in temporary portable folders:
 // start roles, hand-over between two starts, close and reset.
 #include "../unit/ZipEntries.h"

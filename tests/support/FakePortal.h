@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A desktop portal that answers the appearance setting, on a bus of the
 // test's own: what a desktop's portal says about light and dark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A desktop portal saying "dark" (or "light") on the session bus, for the
 // screenshots: `tallux_fake_portal dark|light`; it runs until killed.
 #include "FakePortal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Configuration export and import between two installations: what the
 // export file holds (byte-order mark, version, renumbered accounts,
 // enciphered passwords), and an import into an empty installation that

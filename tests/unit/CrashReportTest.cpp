@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The crash report's text, what follows a crash, the crash message, and the
 // local time the handler computes without the C library.
 #include "app/CrashReportText.h"

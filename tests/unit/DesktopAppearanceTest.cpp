@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's light or dark preference, read from its portal and followed
 // while the program runs: a portal of the test's own on a bus of its own.
 #include "platform/DesktopAppearance.h"

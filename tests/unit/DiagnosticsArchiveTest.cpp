@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The support bundle's parts without windows: the settings text loses its
 // secrets and nothing else, a log's end starts at a line, and the archive is
 // a zip open to its owner only, holding the files whole.

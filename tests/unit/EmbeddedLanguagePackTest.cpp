@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/EmbeddedLanguagePack.h"
 #include "app/LanguagePack.h"
 #include "app/Translate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Conditions that file-handling tests set up around the code under test:
 // files that cannot be read, a file size limit that makes writes fail, a

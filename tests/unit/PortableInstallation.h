@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What tests of the settings file share: a portable installation of the
 // test's own (an empty UTF-16 settings file beside the program, the other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Programs started without a shell: how a command text is split, what
 // reaches the program, how long it is waited for.
 #include "platform/RunProgram.h"

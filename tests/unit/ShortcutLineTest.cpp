@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shortcut lines as the settings file keeps them: short lines of older
 // versions, old numeric types, toggles and busy lamps, and the section read
 // and written whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the HTTP worker's tests, and the
 // receiver that collects the worker's completion events. Both live on the

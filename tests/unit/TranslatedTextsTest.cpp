@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every English text that the sources hand to translate() as a literal must
 // have an entry in the embedded language pack.
 #include "app/EmbeddedLanguagePack.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The files of a zip archive by name, decompressed, for tests that look into
 // archives the program wrote. Empty when it cannot be opened.

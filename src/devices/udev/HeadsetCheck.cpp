@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // tallux-headset-check SYSFS-PATH: run by the udev rule for each hidraw
 // device. Exits 0 when the device's report descriptor has a top-level
 // collection on the Telephony usage page, 1 when it has none, 2 when the

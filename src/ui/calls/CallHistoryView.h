@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A call tab's history: its status lines, each time in a format of its own
 // and the text after it, wrapped with a hanging indent. The texts carry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call window's tab bar. Tabs of earlier calls stay until the user closes
 // them, so it may hold hundreds; the bar lays every tab out again for each

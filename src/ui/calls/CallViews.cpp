@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call window's view of the stack's calls.
 #include "ui/calls/CallWindowRules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call window: one closable tab per remote party (the call tabs of
 // callTabs()), the current tab's history and its call buttons (Last Call,

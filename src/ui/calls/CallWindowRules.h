@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the call window shows for its calls, as plain rules: the buttons of
 // the current tab, the tabs' icons, the transfer and conference menus, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The small window of one ringing incoming call: who calls (the name in
 // bold, the number below), Answer, Decline, Transfer (forward) and the hint

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where a new incoming-call window goes: at random (on a monitor picked at
 // random with multiMonitor), 22 pixels below and right of the last one that

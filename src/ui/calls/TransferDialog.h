@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The transfer dialog: the number a call is transferred, invited or
 // forwarded to, picked from the contacts or typed (a keypad helps), then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Proportional resizing: each anchored control moves and grows by a share of
 // the window's growth since it was built (percentages 0-100, each product

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What every dialog of the program shares: proportional resizing of anchored
 // controls, no smaller than it was built, translated texts, and the

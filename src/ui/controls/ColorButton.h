@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A push button with a face colour and a text colour of its own (the dial
 // pad's Call and End, the shortcut buttons), drawn flat in exactly those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Pieces the program's dialogs share: drop-down lists filled from a value
 // table, links the keyboard reaches, and placing a block of controls with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The measures of the classic 8-point dialog font the pages were designed
 // in: a dialog unit is 1.5 pixels wide and 1.625 pixels high at 96 dots per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A flat button that shows one icon centred on the window's background: the
 // background darkens by 20 per colour channel while the mouse is over it and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's icons, by the numbers the status line, the tray and the tabs
 // use (for example 127 the program, 154 online, 171 the dial pad tab): our own

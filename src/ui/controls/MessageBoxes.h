@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's message boxes. Their texts often carry a peer's or a
 // server's words (reason phrases, registrar errors, file names), so they are

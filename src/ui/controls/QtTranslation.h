@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Qt's own texts (message-box buttons, text boxes' context menus, file
 // dialogs) in the language pack's language, from Qt's catalogues. Window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A push button in one solid colour with a text colour of its own (the
 // call window's Call and End, the incoming-call window's Answer and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A two-state button that does not flip itself when clicked: its owner
 // decides the state (a mute that follows the level model, a hold that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Light or dark, as the desktop prefers (its portal's appearance setting,
 // followed while the program runs; without one, as the palette Qt starts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The language pack applied to widgets. Window thread only.
 class QMenu;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The account dialog: one SIP account ([Account1] ...), a new one, or the
 // local account for calls by IP address ([Account0]). Save writes the

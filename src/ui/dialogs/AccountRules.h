@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The account dialog's rules that need no window. Any thread.
 #include "app/AccountRecord.h"

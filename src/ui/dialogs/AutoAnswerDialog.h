@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The auto-answer options, opened from the settings dialog: the delay, the
 // one caller number to answer, and what to do while other calls are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The certificate of a TLS server the engine refused: where it connected,
 // whom the certificate names and who issued it, its validity, its SHA-256

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings dialog's codec list: the stack's audio codecs in the order
 // calls offer them, each on or off, moved with two buttons, and a button that

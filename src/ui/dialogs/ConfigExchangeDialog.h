@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The configuration export and import dialogs (one class, two modes): the
 // accounts not to copy and the accounts to copy in their order, and the

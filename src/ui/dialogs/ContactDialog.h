@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The contact dialog: the fields of one contact, Starred and Presence
 // Subscription. Made once with the contacts page and shown or hidden. Name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // How the contact dialog's Name and Number follow what the user types into
 // First Name, Last Name and Phone Number, until the user makes them say

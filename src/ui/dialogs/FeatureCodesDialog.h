@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The PBX feature codes, opened from the settings dialog: the call pickup,
 // blind transfer and attended transfer codes, each with its switch. OK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The drop-down lists of the settings, account and auto-answer dialogs: what
 // each entry shows (English, translated when shown) and the value the

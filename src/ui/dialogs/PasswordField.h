@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A password field that never shows a stored password. While untouched it
 // holds a stand-in of fixed length, the stored password kept aside, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings dialog: the global settings a person may change (sound
 // devices, media and codecs, network, recording, DTMF, auto answer, forwarding,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The settings dialog's rules that need no window: the fill-ins of the
 // server lists, the ring tone file's stored form, the device lists and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A key of the dial pad: the platform's button face (normal, hot under the
 // mouse, pressed) with its caption centred on one line, digits in the text

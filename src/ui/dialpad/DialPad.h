@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's first page ("Phone"): the number box with the history of
 // dialled numbers, twelve keys with "+", "R"/"<" and "C", the call buttons

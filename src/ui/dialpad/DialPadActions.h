@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the dial pad asks of the engine: the call operations, DTMF, the call
 // window's current call and the bridge's levels. The program's forward to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dial pad's actions on the engine's call operations.
 #include "ui/dialpad/DialPadActions.h"
 

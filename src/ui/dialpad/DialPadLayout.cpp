@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dial pad's controls: where they sit at the design size (dialog units of
 // the classic 8-point dialog font), how they grow with the page, their fonts,
 // icons and signals.

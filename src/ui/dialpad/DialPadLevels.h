@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dial pad's speaker and microphone: the two mute buttons and the two
 // level sliders, without their widgets. The dial pad shows this model; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dial pad's rules without its widgets: what a typed character does,
 // which call buttons show, how a DTMF request is handled, the hold and

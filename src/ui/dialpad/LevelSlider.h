@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A level slider (0-100) with a live meter: a grey channel over which the
 // meter's range shows in the highlight colour, red once it reaches the end;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dial pad's number history: the ten numbers dialled last, newest first,
 // kept in the settings file's section "Dialed" under the keys "0", "1"...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A text at a slider's end that steps the slider when clicked ("_" and "+"),
 // with the hand cursor over it. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The dial pad's voicemail button: a flat button with the voicemail sign,
 // grey while no message waits and lit (blue, with a red badge counting the

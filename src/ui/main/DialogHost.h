@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's dialogs that exist at most once: the settings dialog,
 // the account dialog, the shortcuts dialog, the configuration export and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's keyboard: which key does what, in the main window and
 // its pages. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main menu as data, built anew each time it opens: the accounts with
 // their rules, the dialogs, the exchange submenu, the version line and Exit.

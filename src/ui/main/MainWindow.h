@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window: the tab strip with the dial pad, call log and contacts
 // pages, the Menu button, the status bar and the tray icon; the menu and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's keyboard: the key table applied to the window and its
 // pages.
 #include "ui/main/MainWindow.h"

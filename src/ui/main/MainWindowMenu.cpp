@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's menu and the commands it and the keyboard run.
 #include "ui/controls/FileDialogs.h"
 #include "ui/main/MainWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The desktop's media keys while "Handle Media Buttons" is on: play answers
 // a ringing call or dials (or holds), stop declines a ringing call or ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The product's logo at the foot of the dial pad: the program's icon and
 // its name. A right click asks for the main menu; held with another mouse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/main/StatusBar.h"
 
 #include "ui/controls/Icons.h"

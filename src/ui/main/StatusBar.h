@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's status bar: pane 0 stretches and shows the status text
 // with its icon; while messages wait, the voicemail sign and the count of new

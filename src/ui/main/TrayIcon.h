@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The icon in the desktop's tray (a StatusNotifierItem on today's desktops):
 // the program's icon or the missed-calls icon, a tooltip, notifications,

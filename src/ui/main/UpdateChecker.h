@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The update check on the desktop: its request goes through the HTTP worker,
 // its questions through message boxes. Window thread only.

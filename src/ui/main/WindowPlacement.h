@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the main window and the call window go: the saved position clamped
 // to the screen, at the first start the bottom-right corner of the work area

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rows of the call-log list: the whole log kept in memory as the store
 // has it (oldest first), and the entries that match the filter, newest on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The "Logs" page: the call log as a sortable, filterable list (newest on
 // top), calling back or opening a logged number's tab, adding it as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The rows of the contacts list: the contacts of the store that match the
 // filter, in the current sort (starred first), each pointing at its contact;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The "Contacts" page: the contacts with their presence icons, starred ones
 // first whatever the sort, the filter, calling (number, phone or mobile),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the call log and contacts pages share: a list with sortable columns
 // whose widths are kept in the settings, a search icon and a filter field

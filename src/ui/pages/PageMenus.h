@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The context menus of the call log and contacts pages, as data: which items
 // they hold and which are enabled for a selection. The pages turn them into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the contacts meet SIP presence and the remote directory: the store's
 // presence calls go to the stack's buddies, the buddies' states and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The call handling's view of the windows and stores (CallUi): the call
 // window, the incoming-call windows, sounds, the headset, the dial pad, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the command-line interpreter may do to the program (CommandTarget),
 // on the call and account operations of the engine. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The interpreter of the program's command line: remote commands ("corv:"
 // words), links ("tel:", "sip:", "callto:", "dialpad:", "dial:"), call-control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the command-line interpreter may do to the program. The interpreter
 // keeps the rules that are plain text; everything that needs the engine, the

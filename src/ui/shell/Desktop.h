@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What the windows' sides of the engine and of the application object share:
 // the main window, the call log and contacts stores, the dial pad's levels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What event actions need from the desktop (ActionShell): opening a URL with
 // its default handler and showing a message. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // "Save diagnostics...": what support needs when a call fails at a desk, in
 // one .zip: the program's and the stack's versions, the system and desktop,

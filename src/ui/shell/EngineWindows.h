@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The engine's view of the windows (EngineUi): the status line, the title,
 // the tray, boxes and the dialogs the engine opens. Window thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The headset's buttons on the program's operations (HeadsetActions): the
 // dial pad, the incoming-call windows and the call operations. While it

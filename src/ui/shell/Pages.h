@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The main window's call log and contacts pages over the desktop's stores,
 // wired to presence, the shortcuts, the transfer dialog and each other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The application object's view of the user interface (AppShell), on Qt
 // Widgets: it creates and destroys the windows, opens the stores, starts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Hooks for the end-to-end tests, active only when their environment
 // variables are set:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a shortcut button does when clicked: call (or pick up the ringing
 // call its busy lamp shows), DTMF, transfer, attended transfer, conference,

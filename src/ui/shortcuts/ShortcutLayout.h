@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Where the shortcut buttons go on the dial pad page, as arithmetic: below
 // the pad (one full-width button per row up to six, else two columns) or in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The shortcut buttons on the dial pad page: built from the program's list
 // at the places ShortcutLayout gives, run on click (a toggle acts on its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What a shortcut button does: the action keys with the labels the shortcuts
 // dialog lists (in its order), and the combined keys ("call or transfer")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's shortcut buttons as data: the list the settings file keeps,
 // what presence reports of their numbers, the shape of the panel the main

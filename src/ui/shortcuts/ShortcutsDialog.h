@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The shortcuts dialog: twelve rows of label, number, type and the Toggle and
 // BLF boxes (a toggle row shows its second label and number), with "Enable"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dial pad on the real stack: the page's widgets on the offscreen
 // platform drive the engine on 127.0.0.1, the far end is a pjsua peer that
 // plays a tone and records what it hears, and the microphone is a sine source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How calls end: a dialog the peer lost (481), the status line after a call,
 // and what the engine forgets with a call.
 #include "CallFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Calls on the real stack: the program's side is the local account on
 // 127.0.0.1:5060; the windows are a recording fake and the call log is the

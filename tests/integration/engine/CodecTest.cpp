@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The codec list in calls with a pjsua peer: what the offer carries and in
 // which order, the codec the call runs with, and sound both ways at the
 // clock rate the list gives the stack (a tone from the program's microphone

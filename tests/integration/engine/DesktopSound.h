@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Calls with the program's real sounds and recordings, as its windows have
 // them, on a sound server of the test's own: sinks "speakers" (the default)

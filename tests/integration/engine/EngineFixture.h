@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The real engine on 127.0.0.1 with recording fakes for the windows.
 #include "app/SettingsStore.h"

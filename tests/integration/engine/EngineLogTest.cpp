@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "EngineFixture.h"
 
 #include "sip/EngineLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Media between the program and pjsua console peers: hold, the local
 // conference and RFC 2833 digits, judged by what the peers logged and recorded.
 #include "CallFixture.h"

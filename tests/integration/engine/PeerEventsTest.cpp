@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // SIP events besides call states against sipp: DTMF by INFO answered and
 // shown, an UPDATE's new identity kept, a REFER to a party already on a call
 // with us refused, the voicemail box's message summaries setting and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording calls with a pjsua peer: the file's name, place and mode, the
 // peer's voice in it (WAV, and MP3 as a standard decoder reads it), one file
 // for a conference, the digits played into a call, and no file when the MP3

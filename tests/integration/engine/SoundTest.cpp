@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's sounds and devices on a sound server: devices chosen by
 // name, the ring tone on the ring device until the call is answered, the
 // call on the call device, the ringback and its repeat, the beep before an

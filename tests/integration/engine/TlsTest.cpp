@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An account with transport=tls against Kamailio's TLS listener: it
 // registers and calls a peer through the server, which the program verifies
 // against the authority the test trusts; a server it cannot verify never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's address moves while it is registered: the address watcher
 // sees it, and the account registers again from the new address. The test's
 // own network (only loopback, and a cable of its own) lets it move

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A peer cannot make the phone call where it likes: REFERs are followed only
 // to the peer's own host (the local account), one at a time, and a 3xx only
 // once and within the same rule. The program runs in a network namespace in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call log and contacts pages with the real engine on 127.0.0.1: a
 // double click calls the logged number, presence reported by a SIP peer
 // reaches the contacts' icons and texts through one shared subscription, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Sound files for tests: tones for peers to play, WAV files read back, MP3
 // files decoded by a standard decoder (mpg123), and how much of a tone a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A capture file of RTP telephone events (RFC 2833) for sipp's
 // play_pcap_audio: one packet per event, digits 0-9 in turn, each a new event

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Kamailio from Debian as the registrar, proxy and TLS server of a test, on
 // 127.0.0.1 with a config of tests/fixtures/kamailio. By default the test's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // What pjsua peers sent and heard: the sound files of AudioFiles.h, and the
 // hold directions of the INVITEs in their logs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The pjsua console application as a peer on 127.0.0.1: it answers every call,
 // and the test types console commands on its stdin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Whether a port is bound or listening, from the kernel's socket tables:
 // probing by binding it could take the port from under the process that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // One copy of the real executable in a portable folder of its own (with the
 // sound files that sit beside the build's executable), started on the

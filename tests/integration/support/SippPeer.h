@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A sipp process on 127.0.0.1 running one scenario of tests/integration/scenarios.
 #include "support/Ports.h"

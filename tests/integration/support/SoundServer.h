@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // A PulseAudio daemon of the test's own, so that device names, hot-plug and
 // "did it really play on that sink" run the real code paths:

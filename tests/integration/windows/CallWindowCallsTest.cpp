@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call window with calls to pjsua and sipp peers, driven by clicks: hold
 // and switching tabs (the peers see the re-INVITEs), merging two calls (each
 // peer hears the other), a blind transfer through the transfer dialog, and

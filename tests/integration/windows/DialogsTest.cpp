@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings and account dialogs on the running program: an account added
 // in the dialog registers with Digest against sipp, a wrong password typed
 // later brings the dialog back with the password field focused after the

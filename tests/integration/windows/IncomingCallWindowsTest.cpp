@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Incoming calls from sipp as a person meets them: the incoming-call window
 // answers (the call window then shows the call) or declines, its close box
 // ignores or declines by the setting, and windows of calls ringing together

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's media keys on a session bus of the test's own: the program
 // offers its player only while "Handle Media Buttons" is on; play answers a
 // ringing call, stop declines one or ends the current call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shortcut buttons in the running program, clicked as a person clicks
 // them: DTMF (a toggle alternating), a command and a URL on a call to a pjsua
 // peer,

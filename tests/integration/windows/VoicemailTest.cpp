@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The voicemail box in the running program, against Kamailio as registrar
 // and message-waiting server: the account subscribes with its credentials,
 // a voicemail system (sipp) publishes the box's summary, the server's NOTIFY

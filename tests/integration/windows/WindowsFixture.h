@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The program's windows on the real engine, wired as the program wires them
 // (ProgramShell: the main window, the call window, the engine's hooks, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The windows' end-to-end tests run on an X server of their own (Xvfb): the
 // window system then decides positions and the keyboard focus, and what a
 // window manager would read (focus hints) can be asked of it.

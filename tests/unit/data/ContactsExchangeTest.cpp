@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "data/ContactsExchange.h"
 #include "data/ContactsFile.h"
 #include "data/ContactsStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Presence states on contacts: SIP states reach the contacts with presence
 // on whose presence address matches, directory states every contact of the
 // number; resetting clears only texts that presence wrote.

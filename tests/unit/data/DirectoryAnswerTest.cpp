@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote directory's answers and request address: every accepted shape,
 // malformed and half-wrong answers, the refresh from Cache-Control, the
 // placeholders of the address and the retry delays.

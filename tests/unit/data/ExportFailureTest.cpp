@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An export that cannot be finished (a full disk, a size limit) leaves the
 // file it was to replace as it was, and says it failed.
 #include "data/CallLog.h"

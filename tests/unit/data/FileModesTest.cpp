@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The contact list and the databases hold numbers, names and call history:
 // only their owner may open them, whatever the creation mask, also when an
 // older version left them open to everyone.

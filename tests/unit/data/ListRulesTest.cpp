@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the call log and contacts lists show and order rows: durations, the
 // time of day against the date, sorting by every column in both directions
 // with the tie-breaking by name, and starred contacts first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The remote directory against HTTP servers of the test's own: every answer
 // format merged as directory contacts and removed by a later empty answer,
 // the refresh interval, retries, messages, presence from the answer, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The microphone's level on the bridge: the device's input volume first
 // (unless only software adjusts), the bridge's own factor for the rest.
 #include "devices/BridgeLevels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Device names to the stack's numbers: directions, the last of equal names,
 // and the defaults for names that are empty or not listed.
 #include "devices/DeviceChoice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headset on recorded devices: a handset with an absolute hook switch
 // and numbered reports, a headset with a relative one and unnumbered reports.
 // Lamps are checked as the reports the device received, buttons as the

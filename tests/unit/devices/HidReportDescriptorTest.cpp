@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Report descriptors read into capabilities, and usages read from and set in
 // reports: the recorded devices, arrays, extended usages and malformed input.
 #include "devices/HidReportDescriptor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // MP3 recordings: what our writer puts in the file is what a standard
 // decoder reads back, and an encoder that fails leaves no file.
 #include "devices/Mp3Writer.h"

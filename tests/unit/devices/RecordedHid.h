@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Recorded HID devices behind the headset's seam: report descriptors from
 // tests/fixtures/headsets, input reports the test queues as the device would

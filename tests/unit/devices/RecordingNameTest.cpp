@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Names and folders of call recordings.
 #include "devices/RecordingName.h"
 #include "devices/Recorders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the program finds its sound files: beside it in a portable folder
 // or the build, in the installed sounds folder, or where a path says.
 #include "devices/Sounds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound server's sinks and sources as the stack's devices: what it lists,
 // what its default device numbers open, hot-plug, and the fallback to ALSA.
 #include "SoundServerStack.h"

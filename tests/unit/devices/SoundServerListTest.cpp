@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which names, in which order, the stack lists for the sound server's devices.
 #include "devices/SoundServerList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // The SIP stack (no transports, no calls) with a sound server of the test's
 // own, and the sound server's devices installed as the engine installs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound through the sound server's devices: what plays where, the server's
 // pace, and volumes that reach the server.
 #include "SoundServerStack.h"

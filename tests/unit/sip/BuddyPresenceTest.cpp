@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a buddy's reported state shows: the icon for status, activity and
 // status text, and the activity read from the presence document.
 #include "sip/Buddies.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call rules that need no network: number patterns, the auto-answer
 // decision, the quality score and the text at the end of a call.
 #include "sip/CallInfo.h"

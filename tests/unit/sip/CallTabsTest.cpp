@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The status lines of a call tab: the time in front (with the date when the
 // line is not from today), and the same text again within 2 s kept as one line.
 #include "sip/CallTabs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Busy lamps by call state: what a dialog-info document says, what a partial
 // one changes, which lamp the dialogs make, and the Replaces header a pickup
 // sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a peer's REFER or 3xx may send the phone: the SIP account's own
 // domain (its port, or the transport's default), or the local account's
 // peer host; never another scheme, host, port or an maddr elsewhere.

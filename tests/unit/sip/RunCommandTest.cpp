@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Event actions run their commands: split, with the parameter, or refused.
 #include "sip/ActionShell.h"
 #include "sip/EventActions.h"

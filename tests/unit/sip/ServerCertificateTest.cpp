@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What decides whether a TLS server's certificate is accepted, and how it is
 // shown: its fingerprint as openssl prints it, the verdict against the
 // account's pin, and the reasons behind the stack's verification flags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the peers' event texts say: message summaries, DTMF relay bodies,
 // CANCEL reasons, and transfer targets as a tab shows them.
 #include "sip/SipEventTexts.h"

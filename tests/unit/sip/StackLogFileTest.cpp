@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The log file is written from any thread while the window thread closes it:
 // no line may land in a file that later took the closed file's descriptor.
 #include "sip/EngineLog.h"

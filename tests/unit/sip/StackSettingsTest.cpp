@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The stack's threads read a copy of the settings: a copy once taken never
 // changes under its reader, and the window thread's next publication is
 // what later readers see.

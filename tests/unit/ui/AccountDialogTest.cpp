@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The account dialog on a real settings file: saved untouched it keeps
 // every field of the account, the stored password is never shown and the
 // first key typed replaces it, and an account without its required fields

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A call tab's history: lines split into their time and text, peers' words
 // never read as markup or links, lines appended to what is shown rather than
 // shown anew, and only the newest lines kept.

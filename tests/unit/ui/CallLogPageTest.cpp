@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call log page as a person uses it: the filter, the cells, sorting by a
 // click on a title, deleting few and many rows, the row action, the context
 // menu's items, and the exchange through the main window's menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call window's rules: which buttons the current call shows, the tabs'
 // icons, the transfer and conference menus, and where Last Call and closing
 // the window go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The call window over the call tabs, without a running engine: tabs and
 // their unread marks follow the tabs' data, Close All and closing the window
 // keep what holds a call, the window's place is kept, and it goes and comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dialog of a refused server certificate: what it shows of the
 // certificate, both fingerprints when it changed, and that only its Trust
 // button trusts (Return and Cancel do not).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The contacts page as a person uses it: starred contacts on top whatever
 // the sort, the filter, deleting a number, the contact dialog's name rules
 // and its duplicate question, the blinking of a ringing contact, and the

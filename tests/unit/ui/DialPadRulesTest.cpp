@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dial pad's rules without widgets: the key table in both focus states,
 // the call buttons with and without single-call mode, DTMF requests and the
 // hold and transfer buttons of the current call.

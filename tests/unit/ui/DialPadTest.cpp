@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dial pad as a person meets it, on the main window with the engine's
 // operations recorded: keys in and outside the number box, Enter and Esc,
 // the call buttons with and without single-call mode, DTMF prefill and

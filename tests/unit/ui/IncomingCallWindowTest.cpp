@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Incoming-call windows without an engine: the cascade, the focus they never
 // take unless asked, the hint, the caller's words as plain text, their
 // saved place, and when they show at all.

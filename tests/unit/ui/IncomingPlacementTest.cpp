@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where incoming-call windows open: at random, cascaded below the last one,
 // at the saved place kept fully on screen, or centred.
 #include "ui/calls/IncomingPlacement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's rules as data: its menu, its placement, the growth for
 // shortcuts, proportional resizing and its keyboard.
 #include "ui/controls/AnchoredResizing.h"

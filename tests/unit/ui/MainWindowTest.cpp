@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window as a person meets it: moves saved once, the title bar's
 // close only hiding, Exit ending the program, tabs and the missed-calls
 // mark, the keyboard, and dark colours arriving while a dialog is open.

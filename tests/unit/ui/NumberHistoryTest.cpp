@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number history in the settings file: ten entries newest first, moves
 // to the top, the section rewritten whole, read back up to the first gap.
 #include "ui/dialpad/NumberHistory.h"

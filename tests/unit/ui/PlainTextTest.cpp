@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texts that carry a peer's or a server's words are shown as they are, never
 // as markup (a reason phrase holding "<img src=...>" must not load anything).
 #include "app/SettingsStore.h"

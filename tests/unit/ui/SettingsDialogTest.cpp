@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog on a real settings file: saved untouched it writes
 // back exactly what it read (a forgotten control would reset its key), the
 // value tables' odd entries and the server fill-ins are stored as they

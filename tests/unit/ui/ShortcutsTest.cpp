@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shortcut buttons without the engine: the action kinds resolved, where
 // the buttons go in both panels, what a saved list needs, the dialog's rows
 // and options, toggles, presence icons with the blinking, and presence states

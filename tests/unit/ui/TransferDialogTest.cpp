@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The transfer dialog: the contacts it offers, its title and buttons by
 // mode, the number it hands on (chosen, typed or keyed in), and one dialog
 // at a time.
