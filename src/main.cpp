@@ -64,6 +64,12 @@ int main(int argc, char** argv) {
         std::fputs("tallux: no display found; running on Qt's offscreen platform\n", stderr);
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A Wayland session gets native windows (X11 through Xwayland where Qt's
+    // Wayland plugin is not installed); the desktop may say otherwise with
+    // QT_QPA_PLATFORM.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     tallux::StartWarmUp warmUp;
     TalluxApplication application(argc, argv);
     warmUp.applicationCreated();

@@ -63,7 +63,7 @@ public:
     void updateTrayAndCallLogTab();
     void showTrayBalloon(const QString& title, const QString& text, bool warning);
     // A notification of the desktop's notification server; the tray's
-    // balloon where there is none. Our own texts only.
+    // balloon where there is none.
     void showNotification(const QString& title, const QString& text);
     // The tray click: hides a window on screen, else shows it with what
     // belongs to it; not from the tray it always comes forward.

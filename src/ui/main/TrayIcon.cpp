@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace tallux {
@@ -61,10 +62,10 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), m_icon(new QSystemTrayIco
         m_watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), bus,
                                             QDBusServiceWatcher::WatchForRegistration, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            if (m_icon->isVisible()) {
+            if (m_icon->isVisible())
                 m_icon->hide();
+            if (m_wanted)
                 m_icon->show();
-            }
         });
     }
     askNotificationServer();
@@ -102,14 +103,21 @@ bool TrayIcon::available() {
 }
 
 void TrayIcon::show() {
+    m_wanted = true;
     if (m_icon->icon().isNull())
         m_icon->setIcon(programIcon(m_missed ? kIconTrayMissedCalls : kIconProgram));
-    if (!available())
+    const bool trayNow = available();
+    if (!trayNow)
         qInfo("No tray on this desktop: the window's close button minimises it");
-    m_icon->show();
+    // On X11 a tray that comes later docks the icon; elsewhere only a
+    // StatusNotifierItem host can, and the watcher below shows the icon when
+    // one comes.
+    if (trayNow || QGuiApplication::platformName() == u"xcb")
+        m_icon->show();
 }
 
 void TrayIcon::hide() {
+    m_wanted = false;
     m_icon->hide();
 }
 

@@ -44,6 +44,7 @@ private:
     QSystemTrayIcon* m_icon;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_missed = false;
+    bool m_wanted = false; // shown by the program, whether or not a tray shows it
     bool m_serverReadsMarkup = false;
 };
 

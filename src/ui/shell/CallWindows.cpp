@@ -17,6 +17,7 @@
 #include "ui/calls/CallWindow.h"
 #include "ui/calls/IncomingCallWindow.h"
 #include "ui/calls/TransferDialog.h"
+#include "ui/controls/WindowSystem.h"
 #include "ui/dialpad/DialPad.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
@@ -77,6 +78,12 @@ void CallWindows::closeTransferDialog() {
 void CallWindows::openIncomingWindow(int callId, const QString& name, const QString& number, bool) {
     openIncomingCallWindow(m_desktop, callId, name, number);
     appendTestRecord(QStringLiteral("incoming: ") + name);
+    // The compositor may leave the window behind others: a notification
+    // announces the call where the window cannot come forward.
+    if (onWayland() && m_desktop.window)
+        m_desktop.window->showNotification(
+            translate(QStringLiteral("Incoming Call")),
+            name == number || number.isEmpty() ? name : name + u'\n' + number);
 }
 
 void CallWindows::closeIncomingWindow(int callId) {

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The real program in a Wayland session (weston's headless backend, no X
+// server): it runs as a native Wayland client, a call from sipp rings with
+// its incoming-call window and a notification of the desktop's notification
+// server, `/answer` answers it, and `/exit` ends the program; nothing it asks
+// of the windows that Wayland does not allow shows up as an error.
+#include "support/ProgramCopy.h"
+#include "support/SippPeer.h"
+#include "support/Weston.h"
+
+#include "../unit/QtPrinters.h"
+#include "../unit/ZipEntries.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
+using namespace tallux::testing;
+
+namespace {
+
+constexpr int kProgramPort = 15387;
+constexpr int kCallerPort = 15388;
+
+// The desktop's notification server: records each Notify as "title: text".
+class NotificationServer : public QDBusVirtualObject {
+public:
+    QStringList shown;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == u"Notify") {
+            const QList<QVariant> arguments = message.arguments();
+            if (arguments.size() >= 5)
+                shown << arguments[3].toString() + QStringLiteral(": ") + arguments[4].toString();
+            connection.send(message.createReply(QVariant::fromValue(uint(shown.size()))));
+            return true;
+        }
+        if (message.member() == u"GetCapabilities") {
+            connection.send(message.createReply(
+                QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}));
+            return true;
+        }
+        return false;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+// Waits while this process answers on the bus.
+template <typename Condition> bool serveUntil(Condition condition, int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
+    QTemporaryDir root;
+    Copy copy(root, QStringLiteral("a"),
+              QStringLiteral("enableLocalAccount=1\r\nsourcePort=%1\r\nautoAnswer=\r\n")
+                  .arg(kProgramPort));
+    Weston weston(copy.home + QStringLiteral("/runtime"), QStringLiteral("wayland-tallux"));
+    ASSERT_TRUE(weston.started()) << weston.log().toStdString();
+
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--session"), QStringLiteral("--nofork"),
+               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(bus.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    NotificationServer notifications;
+    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
+    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                              &notifications));
+    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    // A Wayland session: no X server, no platform chosen for the program.
+    copy.variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    copy.variables.insert(QStringLiteral("DISPLAY"), QString());
+    copy.variables.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.socket());
+    copy.variables.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    QProcess* owner = copy.startOwner({}, true);
+
+    const QString bundle = root.filePath(QStringLiteral("bundle.zip"));
+    EXPECT_EQ(copy.run({QStringLiteral("/diagnostics"), bundle}).exitCode, 0);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(bundle); }));
+    const auto files = zipEntries(bundle);
+    ASSERT_TRUE(files.count(QStringLiteral("system.txt")));
+    EXPECT_TRUE(files.at(QStringLiteral("system.txt")).contains("Window system: wayland"))
+        << files.at(QStringLiteral("system.txt")).toStdString();
+
+    SippPeer caller(QStringLiteral("caller_answered.xml"), kCallerPort,
+                    {QStringLiteral("127.0.0.1:%1").arg(kProgramPort)},
+                    {{QStringLiteral("user"), QStringLiteral("bob")},
+                     {QStringLiteral("name"), QStringLiteral("Bob <b>Bold</b>")},
+                     {QStringLiteral("headers"), {}},
+                     {QStringLiteral("talk"), QStringLiteral("500")}});
+    ASSERT_TRUE(serveUntil([&] {
+        return copy.records().contains(QStringLiteral("incoming: Bob <b>Bold</b>"));
+    })) << copy.records().join(u'\n').toStdString();
+    // The caller's name is plain text to a server that reads markup.
+    EXPECT_TRUE(serveUntil([&] { return !notifications.shown.isEmpty(); }));
+    EXPECT_EQ(notifications.shown,
+              QStringList{QStringLiteral("Chamada recebida: Bob &lt;b&gt;Bold&lt;/b&gt;\nbob")});
+    EXPECT_EQ(copy.run({QStringLiteral("/answer")}).exitCode, 0);
+    EXPECT_TRUE(serveUntil([&] { return !caller.running(); }, 20000));
+    EXPECT_TRUE(caller.succeeded(1000)) << caller.output().toStdString();
+
+    EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
+    ASSERT_TRUE(owner->waitForFinished(15000));
+    EXPECT_EQ(owner->exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(owner->readAllStandardError());
+    for (const char* unwanted :
+         {"qt.qpa.wayland", "does not support", "QObject::connect", "Could not connect", "xcb"})
+        EXPECT_FALSE(errors.contains(QString::fromLatin1(unwanted), Qt::CaseInsensitive))
+            << unwanted << "\n"
+            << errors.toStdString();
+    bus.kill();
+    bus.waitForFinished(2000);
+}
