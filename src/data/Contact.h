@@ -23,6 +23,8 @@ struct Contact {
     QString zip;
     QString comment;
     QString id; // given by an external source; empty for contacts made by hand
+    QString organization;
+    QString homephone; // the home number; phone is the work number
     bool presence = false;
     bool starred = false;
     bool directory = false; // replaced or removed by the next directory refresh
@@ -39,12 +41,12 @@ struct ContactWithFields : Contact {
     bool matched = false;   // used by a merge
 };
 
-// The 13 stored texts from name to id, in file order, with their field names.
+// The 15 stored texts, in file order, with their field names.
 struct ContactText {
     const char* field;
     QString Contact::*member;
 };
-inline constexpr std::array<ContactText, 13> kContactTexts = {{
+inline constexpr std::array<ContactText, 15> kContactTexts = {{
     {"name", &Contact::name},
     {"number", &Contact::number},
     {"firstname", &Contact::firstname},
@@ -58,7 +60,11 @@ inline constexpr std::array<ContactText, 13> kContactTexts = {{
     {"zip", &Contact::zip},
     {"comment", &Contact::comment},
     {"id", &Contact::id},
+    {"organization", &Contact::organization},
+    {"homephone", &Contact::homephone},
 }};
+// The texts from this index on came later: files of older versions lack them.
+inline constexpr size_t kFirstLaterText = 13;
 
 // Fills a missing number from phone, else mobile, and a missing name from the
 // first and last names (just one of them when they are equal), else the

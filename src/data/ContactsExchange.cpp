@@ -24,12 +24,16 @@ enum Field {
     Zip,
     Comment,
     Id,
+    Organization,
+    HomePhone,
     Info,
     Presence,
     Directory,
     Starred,
     FieldCount,
 };
+
+static_assert(Info == int(kContactTexts.size()), "the texts come first, in stored order");
 
 struct Column {
     const char* field; // the stored field name
@@ -51,6 +55,8 @@ const Column kColumns[FieldCount] = {
     {"zip", {"Postal Code", "Home Postal Code"}},
     {"comment", {"Comment", "Notes"}},
     {"id", {"Id"}},
+    {"organization", {"Organization", "Company", "Organization 1 - Name"}},
+    {"homephone", {"Home Number"}},
     {"info", {"Info"}},
     {"presence", {"Presence"}},
     {"directory", {"Directory"}},
@@ -122,14 +128,14 @@ bool exportContactsCsv(const std::vector<const Contact*>& contacts, const QStrin
     CsvFile file;
     if (!file.open(path, TextFile::Mode::Write))
         return false;
-    file.writeRecord({QStringLiteral("Name"), QStringLiteral("Number"),
-                      QStringLiteral("First Name"), QStringLiteral("Last Name"),
-                      QStringLiteral("Phone Number"), QStringLiteral("Mobile Number"),
-                      QStringLiteral("E-mail Address"), QStringLiteral("Address"),
-                      QStringLiteral("City"), QStringLiteral("State"),
-                      QStringLiteral("Postal Code"), QStringLiteral("Comment"),
-                      QStringLiteral("Id"), QStringLiteral("Info"), QStringLiteral("Presence"),
-                      QStringLiteral("Directory"), QStringLiteral("Starred")});
+    file.writeRecord(
+        {QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("First Name"),
+         QStringLiteral("Last Name"), QStringLiteral("Phone Number"),
+         QStringLiteral("Mobile Number"), QStringLiteral("E-mail Address"),
+         QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("State"),
+         QStringLiteral("Postal Code"), QStringLiteral("Comment"), QStringLiteral("Id"),
+         QStringLiteral("Organization"), QStringLiteral("Home Number"), QStringLiteral("Info"),
+         QStringLiteral("Presence"), QStringLiteral("Directory"), QStringLiteral("Starred")});
     QStringList row;
     for (const Contact* contact : contacts) {
         row.clear();

@@ -2,7 +2,7 @@
 #pragma once
 // The file "Contacts.xml": the bytes "<?xml version="1.0"?>" CR LF, then UTF-8
 // text with the root "contacts" and one empty "contact" element per contact
-// carrying 17 attributes in a fixed order. Any thread; no shared state.
+// carrying 19 attributes in a fixed order. Any thread; no shared state.
 #include "data/Contact.h"
 #include "platform/FileReplacement.h"
 

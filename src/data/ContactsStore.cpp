@@ -24,8 +24,14 @@ namespace {
 
 ContactsStore* g_contactsStore = nullptr;
 
-// Field bits in stored order: the 13 texts of kContactTexts, then these.
-enum : int { kInfoBit = 13, kPresenceBit = 14, kStarredBit = 15, kDirectoryBit = 16 };
+// Field bits in stored order: the texts of kContactTexts, then these.
+enum : int {
+    kInfoBit = int(kContactTexts.size()),
+    kPresenceBit,
+    kStarredBit,
+    kDirectoryBit,
+};
+static_assert(kDirectoryBit < 32, "the field bits fit a quint32");
 constexpr const char* kFlagFields[] = {"info", "presence", "starred", "directory"};
 
 quint32 fieldMask(const QStringList* names) {

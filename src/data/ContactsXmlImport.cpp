@@ -29,19 +29,25 @@ ContactsCsv readContactsXml(const QString& path) {
         return result;
     }
     QStringList everyField;
-    for (const ContactText& text : kContactTexts)
-        everyField << QLatin1String(text.field);
+    for (size_t n = 0; n < kFirstLaterText; ++n)
+        everyField << QLatin1String(kContactTexts[n].field);
     everyField << QStringLiteral("info") << QStringLiteral("presence") << QStringLiteral("starred")
                << QStringLiteral("directory");
     for (const pugi::xml_node element : root.children("contact")) {
         ContactWithFields record;
-        for (const ContactText& text : kContactTexts)
-            record.*text.member = QString::fromUtf8(element.attribute(text.field).value());
+        record.fieldNames = everyField;
+        for (size_t n = 0; n < kContactTexts.size(); ++n) {
+            const ContactText& text = kContactTexts[n];
+            const pugi::xml_attribute attribute = element.attribute(text.field);
+            record.*text.member = QString::fromUtf8(attribute.value());
+            // An export of an older version leaves the texts it did not know alone.
+            if (n >= kFirstLaterText && attribute)
+                record.fieldNames << QLatin1String(text.field);
+        }
         record.info = QString::fromUtf8(element.attribute("info").value());
         record.presence = isTrueText(QString::fromUtf8(element.attribute("presence").value()));
         record.starred = isTrueText(QString::fromUtf8(element.attribute("starred").value()));
         record.directory = isTrueText(QString::fromUtf8(element.attribute("directory").value()));
-        record.fieldNames = everyField;
         if (normalizeContact(record))
             result.records.push_back(std::move(record));
     }

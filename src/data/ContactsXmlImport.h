@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Contacts read back from an XML file of the contact list's own format (the
-// XML export), as import records that supply every field. Any thread; no
+// XML export), as import records that supply every field; the texts that
+// older versions did not write only where the file has them. Any thread; no
 // shared state.
 #include "data/ContactsExchange.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Call history and contacts: the call log store ("call_log.db"), the contacts
-// store ("Contacts.xml"), the remote directory with presence, and the CSV
-// dialect of every import and export. Window thread only, except where a
-// header says otherwise.
+// store ("Contacts.xml"), the remote directory with presence, the CSV
+// dialect of every import and export, and the contacts' vCard files. Window thread only, except
+// where a header says otherwise.
 //
 // CSV files       TextFile.h (text file with code pages, UTF-16 detection),
 //                 CsvFile.h (records of comma-separated fields)
@@ -17,6 +17,9 @@
 //                 (Contacts.xml), ContactsStore.h (list, merge, look-ups, list
 //                 and presence hooks), ContactsExchange.h (CSV reader, exports),
 //                 ContactsXmlImport.h (XML files as import records)
+// vCard files     VCardText.h (escapes, quoted-printable, character sets),
+//                 VCardLines.h (folding, unfolding, property lines),
+//                 VCardReader.h (cards as import records), VCardWriter.h (export)
 // Directory       DirectoryAnswer.h (request address, answers, refresh),
 //                 RemoteDirectory.h (downloads, merging, the reload timer),
 //                 ContactsPresenceDisplay.h (presence states shown on contacts)
@@ -34,3 +37,5 @@
 #include "data/Database.h"
 #include "data/DirectoryAnswer.h"
 #include "data/RemoteDirectory.h"
+#include "data/VCardReader.h"
+#include "data/VCardWriter.h"

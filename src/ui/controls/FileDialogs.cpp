@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/controls/FileDialogs.h"
 
 #include "app/Translate.h"
@@ -36,8 +37,30 @@ QString xmlFilter() {
     return translate(QStringLiteral("XML Files (*.xml)"));
 }
 
+QString vCardFilter() {
+    return translate(QStringLiteral("vCard (*.vcf)"));
+}
+
 bool isXmlName(const QString& path) {
     return QFileInfo(path).suffix().compare(u"xml", Qt::CaseInsensitive) == 0;
+}
+
+bool isVCardName(const QString& path) {
+    return QFileInfo(path).suffix().compare(u"vcf", Qt::CaseInsensitive) == 0;
+}
+
+QString filtersOffered(bool offerXml, bool offerVCard) {
+    QString filters = csvFilter();
+    if (offerXml)
+        filters += QStringLiteral(";;") + xmlFilter();
+    if (offerVCard)
+        filters += QStringLiteral(";;") + vCardFilter();
+    return filters;
+}
+
+// A vCard by its extension, or by its filter for a name that does not say XML.
+bool isVCardChoice(const QString& path, const QString& selectedFilter) {
+    return isVCardName(path) || (selectedFilter == vCardFilter() && !isXmlName(path));
 }
 
 } // namespace
@@ -47,20 +70,24 @@ void setScriptedFiles(const QStringList& paths) {
 }
 
 ChosenFile chooseSaveFile(QWidget* parent, const QString& title, const QString& defaultName,
-                          bool offerXml) {
+                          bool offerXml, bool offerVCard) {
     ChosenFile chosen;
+    QString selected;
     if (std::optional<QString> file = nextScriptedFile()) {
         chosen.path = *file;
         chosen.xml = offerXml && isXmlName(chosen.path);
     } else {
-        QString selected;
-        const QString filters =
-            offerXml ? csvFilter() + QStringLiteral(";;") + xmlFilter() : csvFilter();
-        chosen.path = QFileDialog::getSaveFileName(parent, title, defaultName, filters, &selected);
+        chosen.path = QFileDialog::getSaveFileName(parent, title, defaultName,
+                                                   filtersOffered(offerXml, offerVCard), &selected);
         chosen.xml = offerXml && (selected == xmlFilter() || isXmlName(chosen.path));
     }
+    chosen.vcard = offerVCard && isVCardChoice(chosen.path, selected);
+    if (chosen.vcard)
+        chosen.xml = false;
     if (!chosen.path.isEmpty() && QFileInfo(chosen.path).suffix().isEmpty())
-        chosen.path += chosen.xml ? QStringLiteral(".xml") : QStringLiteral(".csv");
+        chosen.path += chosen.vcard ? QStringLiteral(".vcf")
+                       : chosen.xml ? QStringLiteral(".xml")
+                                    : QStringLiteral(".csv");
     return chosen;
 }
 
@@ -77,16 +104,16 @@ QString chooseArchiveFile(QWidget* parent, const QString& title, const QString& 
     return path;
 }
 
-ChosenFile chooseOpenFile(QWidget* parent, const QString& title, bool offerXml) {
+ChosenFile chooseOpenFile(QWidget* parent, const QString& title, bool offerXml, bool offerVCard) {
     ChosenFile chosen;
-    if (std::optional<QString> file = nextScriptedFile()) {
+    QString selected;
+    if (std::optional<QString> file = nextScriptedFile())
         chosen.path = *file;
-    } else {
-        const QString filters =
-            offerXml ? csvFilter() + QStringLiteral(";;") + xmlFilter() : csvFilter();
-        chosen.path = QFileDialog::getOpenFileName(parent, title, {}, filters);
-    }
-    chosen.xml = offerXml && isXmlName(chosen.path);
+    else
+        chosen.path = QFileDialog::getOpenFileName(parent, title, {},
+                                                   filtersOffered(offerXml, offerVCard), &selected);
+    chosen.vcard = offerVCard && isVCardChoice(chosen.path, selected);
+    chosen.xml = !chosen.vcard && offerXml && isXmlName(chosen.path);
     return chosen;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/dialogs/ContactDialog.h"
 
 #include "app/Translate.h"
@@ -28,17 +29,21 @@ struct FieldRow {
 };
 
 // The fields below Name and Number, in the dialog's order.
+// clang-format off
 constexpr FieldRow kLowerFields[] = {
     {"firstname", "First Name"},
     {"lastname", "Last Name"},
+    {"organization", "Organization"},
     {"phone", "Phone Number"},
     {"mobile", "Mobile Number"},
+    {"homephone", "Home Number"},
     {"email", "E-mail Address"},
     {"address", "Address"},
     {"city", "City"},
     {"state", "State"},
     {"zip", "Postal Code"},
 };
+// clang-format on
 
 QString* textOf(Contact& contact, const char* field) {
     for (const ContactText& text : kContactTexts)
@@ -190,11 +195,12 @@ bool ContactDialog::confirm() {
                    "Contact with the same number already exists. Do you want to overwrite?"))))
         return false;
     static const QStringList fields = {
-        QStringLiteral("name"),     QStringLiteral("number"),  QStringLiteral("firstname"),
-        QStringLiteral("lastname"), QStringLiteral("phone"),   QStringLiteral("mobile"),
-        QStringLiteral("email"),    QStringLiteral("address"), QStringLiteral("city"),
-        QStringLiteral("state"),    QStringLiteral("zip"),     QStringLiteral("comment"),
-        QStringLiteral("presence"), QStringLiteral("starred")};
+        QStringLiteral("name"),     QStringLiteral("number"),       QStringLiteral("firstname"),
+        QStringLiteral("lastname"), QStringLiteral("organization"), QStringLiteral("phone"),
+        QStringLiteral("mobile"),   QStringLiteral("homephone"),    QStringLiteral("email"),
+        QStringLiteral("address"),  QStringLiteral("city"),         QStringLiteral("state"),
+        QStringLiteral("zip"),      QStringLiteral("comment"),      QStringLiteral("presence"),
+        QStringLiteral("starred")};
     if (!m_store.addContact(values, true, false, &fields, m_number, true))
         return false;
     hide();

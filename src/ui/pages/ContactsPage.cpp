@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/pages/ContactsPage.h"
 
 #include "app/Translate.h"
 #include "data/ContactsExchange.h"
 #include "data/ContactsXmlImport.h"
+#include "data/VCardReader.h"
+#include "data/VCardWriter.h"
 #include "sip/PlaceCall.h"
 #include "ui/controls/FileDialogs.h"
 #include "ui/dialogs/ContactDialog.h"
@@ -189,14 +192,15 @@ void ContactsPage::exportContacts(bool fromPage) {
     if (!filter.isEmpty())
         name += u' ' + filter;
     const ChosenFile file =
-        chooseSaveFile(this, translate(QStringLiteral("Export Contacts")), name, true);
+        chooseSaveFile(this, translate(QStringLiteral("Export Contacts")), name, true, true);
     if (file.path.isEmpty())
         return;
     // The rows as they are shown: the filter's contacts in the current order.
     const std::vector<Contact*>& shown = m_model.rows();
     const std::vector<const Contact*> contacts(shown.begin(), shown.end());
-    const bool written =
-        file.xml ? exportContactsXml(contacts, file.path) : exportContactsCsv(contacts, file.path);
+    const bool written = file.vcard ? exportContactsVCard(contacts, file.path)
+                         : file.xml ? exportContactsXml(contacts, file.path)
+                                    : exportContactsCsv(contacts, file.path);
     if (!written)
         tell(translate(QStringLiteral("Failed to open file for writing %s"))
                  .replace(QStringLiteral("%s"), file.path));
@@ -204,11 +208,13 @@ void ContactsPage::exportContacts(bool fromPage) {
 
 void ContactsPage::importContacts() {
     const ChosenFile file =
-        chooseOpenFile(this, translate(QStringLiteral("Import Contacts")), true);
+        chooseOpenFile(this, translate(QStringLiteral("Import Contacts")), true, true);
     if (file.path.isEmpty())
         return;
     clearFilterField();
-    ContactsCsv read = file.xml ? readContactsXml(file.path) : readContactsCsv(file.path, false);
+    ContactsCsv read = file.vcard ? readContactsVCard(file.path)
+                       : file.xml ? readContactsXml(file.path)
+                                  : readContactsCsv(file.path, false);
     if (!read.error.isEmpty())
         tell(read.error);
     else if (!read.records.empty())

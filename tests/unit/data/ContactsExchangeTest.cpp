@@ -2,6 +2,7 @@
 #include "data/ContactsExchange.h"
 #include "data/ContactsFile.h"
 #include "data/ContactsStore.h"
+#include "data/ContactsXmlImport.h"
 
 #include "DataTestFiles.h"
 
@@ -127,15 +128,16 @@ TEST_F(ContactsExchange, CsvExportReadsBackWithEveryField) {
     const QByteArray bytes = readFile(path("out.csv"));
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
                                  "Name,Number,First Name,Last Name,Phone Number,Mobile Number,"
-                                 "E-mail Address,Address,City,State,Postal Code,Comment,Id,Info,"
-                                 "Presence,Directory,Starred\n\"name 1, \"\"1\"\"\","));
-    EXPECT_TRUE(bytes.endsWith(",\"id 6, \"\"6\"\"\",info 6,1,1,1\n"));
+                                 "E-mail Address,Address,City,State,Postal Code,Comment,Id,"
+                                 "Organization,Home Number,Info,Presence,Directory,Starred\n"
+                                 "\"name 1, \"\"1\"\"\","));
+    EXPECT_TRUE(bytes.endsWith(",\"homephone 6, \"\"6\"\"\",info 6,1,1,1\n"));
 
     const ContactsCsv csv = readContactsCsv(path("out.csv"), false);
     ASSERT_EQ(csv.records.size(), 2u);
     EXPECT_EQ(static_cast<const Contact&>(csv.records[0]), first);
     EXPECT_EQ(static_cast<const Contact&>(csv.records[1]), second);
-    EXPECT_EQ(csv.records[0].fieldNames.size(), 17);
+    EXPECT_EQ(csv.records[0].fieldNames.size(), 19);
 }
 
 // Line breaks and spaces at the ends of fields once cut a contact in two.
@@ -180,4 +182,34 @@ TEST_F(ContactsExchange, ImportingTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(store.contacts().size(), 2u);
     EXPECT_FALSE(QFile::exists(path("Contacts.xml")));
     EXPECT_TRUE(saved.contains("city=\"Berlin\""));
+}
+
+// The organization and home number came after the XML export's first
+// version: an export without them leaves them as they are.
+TEST_F(ContactsExchange, AnOlderXmlExportLeavesTheLaterTextsAlone) {
+    ContactsStore store(dir.path() + u'/', path("tallux.ini"));
+    store.loadContacts();
+    Contact ann;
+    ann.name = QStringLiteral("Ann");
+    ann.number = QStringLiteral("100");
+    ann.city = QStringLiteral("Berlin");
+    ann.organization = QStringLiteral("Lee & Co");
+    ann.homephone = QStringLiteral("555");
+    store.addContact(ann, false, true);
+    auto import = [&](const QByteArray& xml) {
+        writeFile(path("in.xml"), "<?xml version=\"1.0\"?>\r\n<contacts>" + xml + "</contacts>\n");
+        ContactsCsv read = readContactsXml(path("in.xml"));
+        ASSERT_TRUE(read.error.isEmpty());
+        store.mergeContacts(read.records, false);
+    };
+    import("<contact name=\"Ann\" number=\"100\" />");
+    ASSERT_EQ(store.contacts().size(), 1u);
+    const Contact& merged = *store.contacts().front();
+    EXPECT_EQ(merged.city, QString()) << "a text every version wrote is supplied";
+    EXPECT_EQ(merged.organization, QStringLiteral("Lee & Co"));
+    EXPECT_EQ(merged.homephone, QStringLiteral("555"));
+
+    import("<contact name=\"Ann\" number=\"100\" organization=\"Ann AG\" homephone=\"\" />");
+    EXPECT_EQ(merged.organization, QStringLiteral("Ann AG"));
+    EXPECT_EQ(merged.homephone, QString());
 }

@@ -135,11 +135,13 @@ TEST(ContactsFile, WritesTheDeclarationAndAttributesInOrder) {
                              "firstname=\"firstname3\" lastname=\"lastname4\" phone=\"phone5\" "
                              "mobile=\"mobile6\" email=\"email7\" address=\"address8\" "
                              "city=\"city9\" state=\"state10\" zip=\"zip11\" comment=\"comment12\" "
-                             "id=\"id13\" info=\"info\" presence=\"1\" starred=\"0\" "
+                             "id=\"id13\" organization=\"organization14\" "
+                             "homephone=\"homephone15\" info=\"info\" presence=\"1\" starred=\"0\" "
                              "directory=\"1\" />\n\t<contact name=\"Plain\" number=\"2\" "
                              "firstname=\"\" lastname=\"\" phone=\"\" mobile=\"\" email=\"\" "
                              "address=\"\" city=\"\" state=\"\" zip=\"\" comment=\"\" id=\"\" "
-                             "info=\"\" presence=\"0\" starred=\"0\" directory=\"0\" />\n"
+                             "organization=\"\" homephone=\"\" info=\"\" presence=\"0\" "
+                             "starred=\"0\" directory=\"0\" />\n"
                              "</contacts>\n")
                   .toUtf8());
 

@@ -4,6 +4,7 @@
 #include "data/CallLog.h"
 #include "data/CallLogExchange.h"
 #include "data/ContactsExchange.h"
+#include "data/VCardWriter.h"
 
 #include "../FileConditions.h"
 #include "DataTestFiles.h"
@@ -74,6 +75,10 @@ TEST(ExportFailure, LeavesTheOldFileAndReportsIt) {
          [](Exports& e, const QString& path) {
              return exportContactsXml(e.contactList(), path);
          }},
+        {"contacts vCard",
+         [](Exports& e, const QString& path) {
+             return exportContactsVCard(e.contactList(), path);
+         }},
     };
     const QByteArray old = "the export of last week\n";
     for (const Export& kind : kinds) {
@@ -106,6 +111,7 @@ TEST(ExportFailure, AFullDeviceIsReportedAndStaysADevice) {
     EXPECT_FALSE(exportCallLogXml(exports.log->repository(), QString(), device));
     EXPECT_FALSE(exportContactsCsv(exports.contactList(), device));
     EXPECT_FALSE(exportContactsXml(exports.contactList(), device));
+    EXPECT_FALSE(exportContactsVCard(exports.contactList(), device));
     EXPECT_FALSE(QFileInfo(device).isFile());
     EXPECT_TRUE(QFileInfo(device).exists());
 }

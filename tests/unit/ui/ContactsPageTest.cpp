@@ -381,3 +381,83 @@ TEST_F(ContactsPageTest, ImportReadsOtherAddressBooksTitlesInAnyCase) {
     EXPECT_EQ(told, QStringList{QStringLiteral("The received data cannot be recognized")});
     EXPECT_EQ(store->contacts().size(), 2u);
 }
+
+TEST_F(ContactsPageTest, VCardExportAndImportKeepTheCardsFieldsAndTellErrors) {
+    Contact ann;
+    ann.name = text("Ann \"Lee\", Jr.");
+    ann.number = text("sip:100@example.org");
+    ann.firstname = text("Ann");
+    ann.lastname = text("Lee");
+    ann.organization = text("Lee & Söhne; Berlin");
+    ann.phone = text("555 0100");
+    ann.mobile = text("555 0199");
+    ann.homephone = text("555 0142");
+    ann.email = text("ann@example.org");
+    ann.address = text("1 Main St");
+    ann.city = text("São Paulo");
+    ann.state = text("SP");
+    ann.zip = text("01000-000");
+    ann.comment = text("Line one\nline two, \"quoted\"");
+    store->addContact(ann, false, true);
+    add("Bob", "200");
+    open();
+
+    const QString path = folder.filePath(QStringLiteral("contacts.vcf"));
+    setScriptedFiles({path});
+    page->runCommand(kPageExport);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
+    file.close();
+
+    page->deleteRows({0, 1});
+    ASSERT_TRUE(store->contacts().empty());
+    setScriptedFiles({path});
+    page->runCommand(kPageImport);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    ASSERT_EQ(store->contacts().size(), 2u);
+    Contact back = *store->contacts().front();
+    back.presenceImage = 0;
+    EXPECT_EQ(back, ann);
+    // A second import merges into the same contacts.
+    setScriptedFiles({path});
+    page->runCommand(kPageImport);
+    EXPECT_EQ(stored(),
+              (QStringList{ann.name + QStringLiteral(" sip:100@example.org"), text("Bob 200")}));
+
+    // No card in it: a CSV file under the other name.
+    const QString notes = folder.filePath(QStringLiteral("notes.vcf"));
+    QFile csv(notes);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Name,Number\nCarl,300\n");
+    csv.close();
+    setScriptedFiles({folder.filePath(QStringLiteral("missing.vcf")), notes});
+    page->runCommand(kPageImport);
+    page->runCommand(kPageImport);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Cannot open file"),
+                                 QStringLiteral("The received data cannot be recognized")}));
+    EXPECT_EQ(store->contacts().size(), 2u);
+}
+
+TEST_F(ContactsPageTest, TheDialogEditsOrganizationAndHomeNumber) {
+    Contact ann;
+    ann.name = text("Ann");
+    ann.number = text("100");
+    ann.organization = text("Lee & Co");
+    store->addContact(ann, false, true);
+    open();
+    select("Ann");
+    page->runCommand(kPageEdit);
+    ASSERT_TRUE(dialog().isVisible());
+    QLineEdit* organization = dialog().field("organization");
+    ASSERT_NE(organization, nullptr);
+    EXPECT_EQ(organization->text(), text("Lee & Co"));
+    EXPECT_EQ(organization->accessibleName(), text("Organization"));
+    organization->setText(text("Ann AG"));
+    QTest::keyClicks(dialog().field("homephone"), QStringLiteral("555"));
+    EXPECT_EQ(dialog().field("number")->text(), text("100")) << "only the phone fills the number";
+    EXPECT_TRUE(dialog().confirm());
+    ASSERT_EQ(store->contacts().size(), 1u);
+    EXPECT_EQ(store->contacts().front()->organization, text("Ann AG"));
+    EXPECT_EQ(store->contacts().front()->homephone, text("555"));
+}
