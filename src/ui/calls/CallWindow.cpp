@@ -9,6 +9,8 @@
 #include "ui/calls/CallHistoryView.h"
 #include "ui/calls/CallTabBar.h"
 #include "ui/calls/TransferDialog.h"
+#include "ui/controls/AccessibleRoles.h"
+#include "ui/controls/ButtonKeys.h"
 #include "ui/controls/Icons.h"
 #include "ui/controls/SolidButton.h"
 #include "ui/controls/Theme.h"
@@ -97,6 +99,7 @@ CallWindow::CallWindow(Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window), m_desktop(desktop), m_dark(Theme::instance().dark()) {
     setObjectName(QStringLiteral("callWindow"));
     setWindowTitle(translate(QStringLiteral("Calls")));
+    announceAsWindow(this);
     buildControls();
     connect(&Theme::instance(), &Theme::darkChanged, this, [this](bool dark) {
         m_dark = dark; // the icons are drawn for the palette
@@ -585,6 +588,15 @@ void CallWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CallWindow::keyPressEvent(QKeyEvent* event) {
+    if (pressFocusedButton(event, this))
+        return;
+    // The tabs' close buttons are drawn on the bar, out of the keyboard's
+    // reach: Ctrl+W closes the selected tab as its button would.
+    if (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier) {
+        if (m_tabs->currentIndex() >= 0)
+            closeTab(m_tabs->currentIndex(), false);
+        return;
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         return;

@@ -7,12 +7,15 @@
 #include "sip/CallUi.h"
 #include "ui/calls/IncomingPlacement.h"
 #include "ui/calls/TransferDialog.h"
+#include "ui/controls/AccessibleRoles.h"
+#include "ui/controls/ButtonKeys.h"
 #include "ui/controls/Icons.h"
 #include "ui/controls/SolidButton.h"
 #include "ui/controls/Theme.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -50,6 +53,10 @@ IncomingCallWindow::IncomingCallWindow(Desktop& desktop, int callId, const QStri
       m_desktop(desktop), m_callId(callId) {
     setObjectName(QStringLiteral("incomingCall"));
     setWindowTitle(translate(QStringLiteral("Incoming Call")));
+    announceAsWindow(this);
+    // A screen reader says who calls as the window appears.
+    setAccessibleName(translate(QStringLiteral("Incoming Call")) + QStringLiteral(": ") +
+                      (name.isEmpty() ? number : name));
     const SettingsStore& store = settingsStore();
     setWindowFlag(Qt::WindowStaysOnTopHint, store.bringToFrontOnIncoming || store.alwaysOnTop);
     if (!store.bringToFrontOnIncoming) {
@@ -130,11 +137,14 @@ void IncomingCallWindow::present() {
         show();
         raise();
         activateWindow();
-        return;
-    }
-    // With the main window in the tray, the tray's notification tells.
-    if (mainVisible)
+    } else if (mainVisible) {
         show();
+    } else {
+        return; // with the main window in the tray, the tray's notification tells
+    }
+    // Spoken at once by a screen reader, whichever window has the focus.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void IncomingCallWindow::ignore() {
@@ -151,8 +161,15 @@ void IncomingCallWindow::closeEvent(QCloseEvent* event) {
 }
 
 void IncomingCallWindow::keyPressEvent(QKeyEvent* event) {
+    if (pressFocusedButton(event, this))
+        return;
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         ignore();
+        return;
+    }
+    // F2 answers here too, as in the main window.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        answerCall(m_callId, 0);
         return;
     }
     QWidget::keyPressEvent(event);

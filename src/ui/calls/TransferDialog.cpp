@@ -6,6 +6,7 @@
 #include "data/Contact.h"
 #include "data/ContactsStore.h"
 #include "sip/CallQueries.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/main/MainWindow.h"
 #include "ui/shell/Desktop.h"
 
@@ -88,6 +89,9 @@ void TransferDialog::buildControls(const TransferLayout& layout) {
     m_number->setAccessibleName(translate(QStringLiteral("Number")));
     m_number->setEditable(true);
     m_number->setInsertPolicy(QComboBox::NoInsert);
+    // The dialog shows no label: screen readers get one.
+    relateLabel(m_number, m_number->accessibleName());
+    labelEditableText(m_number);
     m_number->setFont(large);
     m_number->setMinimumWidth(kNumberBoxWidth);
     for (const TransferEntry& entry : m_entries)

@@ -2,6 +2,7 @@
 #include "ui/controls/DialogControls.h"
 
 #include "app/Translate.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/controls/BaseDialog.h"
 
 #include <QComboBox>
@@ -31,12 +32,7 @@ QString chosenValue(const QComboBox* box, ChoiceTable table) {
 }
 
 QLabel* createLink(const QString& text, QWidget* parent) {
-    auto* link = new QLabel(parent);
-    link->setTextFormat(Qt::RichText);
-    link->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()));
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setAccessibleName(text);
-    return link;
+    return new LinkLabel(text, parent);
 }
 
 QPushButton* createSmallButton(const QString& text, const QString& purpose, QWidget* parent) {
@@ -66,6 +62,8 @@ ButtonRow createButtonRow(const QString& acceptText, QWidget* parent) {
 }
 
 void layOutFormAndButtons(BaseDialog& dialog, QWidget* form, QWidget* buttons, bool growsDown) {
+    // Fields named for what they hold are labelled so for screen readers.
+    relateLabelsToNamedFields(form);
     const int margin = dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     const QSize formSize = form->sizeHint();
     const QSize buttonsSize = buttons->sizeHint();

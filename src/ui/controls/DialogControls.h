@@ -22,7 +22,8 @@ void selectChoice(QComboBox* box, ChoiceTable table, const QString& value, int f
 QString chosenValue(const QComboBox* box, ChoiceTable table);
 
 // A link (its text already translated) that the mouse and the keyboard
-// (Tab, then Enter) activate; its text is its accessible name.
+// (Tab, then Return or Space) activate, announced as a link with its text as
+// its name (a LinkLabel).
 QLabel* createLink(const QString& text, QWidget* parent);
 
 // A small button showing `text` ("...", "X") whose accessible name and tip

@@ -232,6 +232,12 @@ void AccountDialog::fillControls() {
     const bool local = m_number == kLocalAccount;
     m_requiredUser->setVisible(!local);
     m_requiredDomain->setVisible(!local);
+    // Said, not only starred: a screen reader reads the description.
+    const QString required = local ? QString() : translate(QStringLiteral("Required"));
+    for (QWidget* field : {static_cast<QWidget*>(m_username), static_cast<QWidget*>(m_domain)})
+        field->setAccessibleDescription(required);
+    m_requiredUser->setAccessibleName(translate(QStringLiteral("Required")));
+    m_requiredDomain->setAccessibleName(translate(QStringLiteral("Required")));
     // The local account registers nowhere, so it has no voicemail box.
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_server, m_registerRefresh, m_keepAlive, m_publish,

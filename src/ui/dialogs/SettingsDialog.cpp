@@ -13,6 +13,7 @@
 #include "sip/Engine.h"
 #include "sip/EngineUi.h"
 #include "ui/calls/CallWindow.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/controls/DialogControls.h"
 #include "ui/dialogs/AutoAnswerDialog.h"
 #include "ui/dialogs/CodecListBox.h"
@@ -120,6 +121,8 @@ SettingsDialog::SettingsDialog(Desktop& desktop, QWidget* parent, std::vector<St
         startAccounts();
     };
     buildControls(devices);
+    // Fields named for what they hold are labelled so for screen readers.
+    relateLabelsToNamedFields(this);
     fillControls();
 }
 

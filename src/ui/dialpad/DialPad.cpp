@@ -192,11 +192,15 @@ void DialPad::showButtons(const DialPadButtons& buttons) {
     m_hold->setVisible(buttons.endVisible);
     m_end->setVisible(buttons.endVisible);
     m_transfer->setVisible(buttons.endVisible);
-    m_call->setEnabled(buttons.callEnabled);
+    // Without a number Call looks unavailable and does nothing, yet stays a
+    // Tab stop: a keyboard user finds it where a mouse user sees it.
+    m_callAvailable = buttons.callEnabled;
     if (buttons.callEnabled)
         m_call->setColors(QColor(76, 217, 100), Qt::white);
     else
         m_call->setColors(QColor(222, 222, 222), Qt::black);
+    m_call->setAccessibleDescription(
+        buttons.callEnabled ? QString() : translate(QStringLiteral("Type a number first")));
     m_keys[u'R']->setVisible(buttons.redialShown);
     m_keys[u'<']->setVisible(!buttons.redialShown);
     if (buttons.endPrefill)
@@ -210,7 +214,7 @@ void DialPad::showButtons(const DialPadButtons& buttons) {
 }
 
 bool DialPad::callReady() const {
-    return !m_call->isHidden() && m_call->isEnabled();
+    return !m_call->isHidden() && m_callAvailable;
 }
 
 void DialPad::dial() {

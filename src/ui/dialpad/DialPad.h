@@ -161,6 +161,7 @@ private:
 
     QTimer m_meterTimer;
     bool m_prefill = false;
+    bool m_callAvailable = false; // Call has something to dial or a call to show
     bool m_messagesWaiting = false;
     bool m_showingLevels = false;
     bool m_iconsShown = false;

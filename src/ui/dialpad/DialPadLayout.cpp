@@ -6,6 +6,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/Translate.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/controls/AnchoredResizing.h"
 #include "ui/controls/ColorButton.h"
 #include "ui/controls/DialogUnits.h"
@@ -72,6 +73,10 @@ void DialPad::buildControls() {
     m_number->setCompleter(nullptr); // numbers are typed as they are, never completed
     m_number->setMaxVisibleItems(NumberHistory::kMaxEntries);
     m_number->setAccessibleName(translate(QStringLiteral("Number")));
+    // No label shows on the page; screen readers get one, on the box and on
+    // its text field, whose text is the value.
+    relateLabel(m_number, m_number->accessibleName());
+    labelEditableText(m_number);
     m_number->setGeometry(unitRect(4, 4, 154, 23));
 
     m_send = new QPushButton(translate(QStringLiteral("Send")), this);

@@ -11,6 +11,7 @@
 #include "sip/TlsTrust.h"
 #include "ui/calls/CallWindow.h"
 #include "ui/calls/IncomingCallWindow.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/controls/AnchoredResizing.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Icons.h"
@@ -53,6 +54,7 @@ constexpr int kSettingsSaveMs = 5000;
 MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), m_desktop(desktop) {
     setObjectName(QString::fromLatin1(kBrandName));
     setWindowTitle(QString::fromLatin1(kBrandName));
+    announceAsWindow(this);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSettingsSaveMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &MainWindow::saveSettingsNow);
@@ -101,12 +103,15 @@ void MainWindow::buildControls() {
     m_tabs->setIconSize(QSize(kTabIconSize, kTabIconSize));
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    m_tabs->setAccessibleName(translate(QStringLiteral("Pages")));
     const char* const tabs[] = {"Phone", "Logs", "Contacts"};
     m_pages = new QStackedWidget(this);
     for (const char* tab : tabs) {
         const int index = m_tabs->addTab(QString());
         const QString name = translate(QString::fromLatin1(tab));
         m_tabs->setTabToolTip(index, name);
+        // The tabs show icons only; their names are the tips.
+        m_tabs->setAccessibleTabName(index, name);
         auto* page = new QWidget(m_pages);
         page->setObjectName(QString::fromLatin1(tab));
         page->setAccessibleName(name);
@@ -229,7 +234,8 @@ void MainWindow::focusCurrentTab() {
 
 void MainWindow::tabChanged(int index) {
     m_pages->setCurrentIndex(index);
-    if (isVisible())
+    // Arrows on the focused tab strip go from tab to tab and stay there.
+    if (isVisible() && !m_tabs->hasFocus())
         focusCurrentTab();
     SettingsStore& store = settingsStore();
     if (index != store.activeTab) {

@@ -5,6 +5,7 @@
 
 #include "sip/AnswerCall.h"
 #include "sip/EngineState.h"
+#include "ui/controls/ButtonKeys.h"
 #include "ui/controls/IconButton.h"
 
 #include <QApplication>
@@ -41,6 +42,10 @@ bool MainWindow::handleKeyPress(QKeyEvent* event) {
         return false;
     }
     m_altAlone = false;
+    // Return presses the Menu button as Space does; on the dial pad Return
+    // keeps dialling (or ending the call shown) from whichever key has focus.
+    if (m_menuButton->hasFocus() && pressFocusedButton(event, this))
+        return true;
     KeyPress press;
     press.key = event->key();
     press.ctrl = event->modifiers() & Qt::ControlModifier;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/main/StatusBar.h"
 
+#include "app/Translate.h"
+#include "ui/controls/AccessibleRoles.h"
 #include "ui/controls/Icons.h"
 
 #include <QContextMenuEvent>
@@ -44,6 +46,9 @@ StatusBar::StatusBar(QWidget* parent)
     layout->setContentsMargins(4, 1, 4, 1);
     layout->setSpacing(4);
     m_iconView->setFixedSize(kIconSize, kIconSize);
+    // Screen readers hear the state change with the line's text.
+    announceAs(this, QAccessible::StatusBar);
+    setAccessibleName(translate(QStringLiteral("Status")));
     m_text->setObjectName(QStringLiteral("status"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setMinimumWidth(1);
@@ -79,6 +84,7 @@ void StatusBar::mouseReleaseEvent(QMouseEvent* event) {
 void StatusBar::setStatus(const QString& text, int icon) {
     m_text->setText(text);
     m_text->setToolTip(text);
+    m_iconView->setAccessibleName(text);
     m_icon = icon;
     static_cast<IconView*>(m_iconView)->setIcon(programIcon(icon));
 }

@@ -133,12 +133,29 @@ int CallLogModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kCallLogColumns;
 }
 
+QString CallLogModel::callLogRowSentence(const CallLogEntry& entry) const {
+    static const char* const kTypes[] = {"Outgoing Call", "Incoming Call", "Missed Call",
+                                         "Answered Elsewhere"};
+    QStringList parts;
+    for (int column = kCallLogName; column <= kCallLogDuration; ++column)
+        if (const QString text = callLogCellText(entry, column, m_today); !text.isEmpty())
+            parts << text;
+    if (isCallType(int(entry.type)))
+        parts << translate(QString::fromLatin1(kTypes[int(entry.type)]));
+    if (const QString info = callLogCellText(entry, kCallLogInfo, m_today); !info.isEmpty())
+        parts << info;
+    return parts.join(QStringLiteral(", "));
+}
+
 QVariant CallLogModel::data(const QModelIndex& index, int role) const {
     const CallLogEntry* entry = entryAt(index.row());
     if (!entry)
         return {};
     if (role == Qt::DisplayRole)
         return callLogCellText(*entry, index.column(), m_today);
+    // A screen reader reads the row from its first cell: one sentence.
+    if (role == Qt::AccessibleTextRole && index.column() == kCallLogName)
+        return callLogRowSentence(*entry);
     if (role == Qt::DecorationRole && index.column() == kCallLogName) {
         const int type = isCallType(int(entry->type)) ? int(entry->type) : 0;
         return programIcon(kIconCallTypeFirst + type);

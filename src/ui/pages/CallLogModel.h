@@ -51,6 +51,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The row as a screen reader reads it: name, number, time, duration,
+    // the kind of call and its information, those that are not empty.
+    QString callLogRowSentence(const CallLogEntry& entry) const;
 
 private:
     void refill();

@@ -164,6 +164,14 @@ QVariant ContactsModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::DisplayRole)
         return contactCellText(*contact, index.column());
+    // A screen reader reads the row from its first cell: one sentence.
+    if (role == Qt::AccessibleTextRole && index.column() == kContactsName) {
+        QStringList parts;
+        for (int column = 0; column < kContactsColumns; ++column)
+            if (const QString text = contactCellText(*contact, column); !text.isEmpty())
+                parts << text;
+        return parts.join(QStringLiteral(", "));
+    }
     if (role == Qt::DecorationRole && index.column() == kContactsName) {
         const int icon =
             contact->ringing && m_phase ? int(kPresenceBlink) : contactIconIndex(*contact);

@@ -10,6 +10,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/shell/TestSeams.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,6 +106,13 @@ ListPage::ListPage(QWidget* parent) : QWidget(parent) {
     m_filter->setObjectName(QStringLiteral("filter"));
     m_filter->setFont(font);
     m_filter->setClearButtonEnabled(true);
+    // The icon labels the search box; the box's clear button says what it does.
+    m_searchIcon->setBuddy(m_filter);
+    m_searchIcon->setAccessibleName(translate(QStringLiteral("Search")));
+    if (auto* clear = m_filter->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setText(translate(QStringLiteral("Clear")));
+        clear->setToolTip(clear->text());
+    }
     m_filter->installEventFilter(this);
     connect(m_filter, &QLineEdit::textChanged, this, [this] { filterChanged(); });
 
@@ -173,7 +181,8 @@ int ListPage::firstSelectedRow() const {
 void ListPage::setModel(QAbstractItemModel* model, const std::vector<int>& defaultWidths,
                         const std::vector<int SettingsStore::*>& widthSettings) {
     m_list->setModel(model);
-    m_list->setAccessibleName(accessibleName());
+    if (m_list->accessibleName().isEmpty())
+        m_list->setAccessibleName(accessibleName());
     m_widthSettings = widthSettings;
     m_settingWidths = true;
     const SettingsStore& store = settingsStore();

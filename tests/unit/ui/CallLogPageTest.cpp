@@ -194,6 +194,30 @@ TEST_F(CallLogPageTest, DurationsAndTimesAndTheDayChange) {
     EXPECT_TRUE(cell(longRow, kCallLogTime).contains(u' '));
 }
 
+// A screen reader reads a row from its first cell, as one sentence: name,
+// number, time, duration and the kind of call, without empty parts.
+TEST_F(CallLogPageTest, EachRowReadsAsOneSentence) {
+    const QDateTime today(QDate::currentDate(), QTime(9, 5));
+    add("a", "Ana", "201", CallType::Incoming, today.toSecsSinceEpoch(), 65, "Busy Here");
+    add("b", "", "202", CallType::Missed, today.toSecsSinceEpoch() - 60);
+    open();
+    const auto sentence = [&](const char* number) {
+        for (int row = 0; row < page->model().rowCount(); ++row)
+            if (page->model().index(row, kCallLogNumber).data() == QString::fromUtf8(number))
+                return page->model()
+                    .index(row, kCallLogName)
+                    .data(Qt::AccessibleTextRole)
+                    .toString();
+        return QString();
+    };
+    const QString time = callTimeText(today.toSecsSinceEpoch(), QDate::currentDate());
+    EXPECT_EQ(sentence("201"),
+              QStringLiteral("Ana, 201, %1, 1:05, Incoming Call, Busy Here").arg(time));
+    EXPECT_EQ(sentence("202"),
+              QStringLiteral("202, %1, Missed Call")
+                  .arg(callTimeText(today.toSecsSinceEpoch() - 60, QDate::currentDate())));
+}
+
 TEST_F(CallLogPageTest, ClickingTheTimeTitleSortsOldestFirstThenNewestFirst) {
     add("a", "Second", "1", CallType::Incoming, 1700000200);
     add("b", "First", "2", CallType::Incoming, 1700000100);

@@ -217,13 +217,13 @@ TEST_F(DialPadTest, CallButtonsFollowTheBoxAndTheCalls) {
         return b->palette().color(QPalette::Button);
     };
     QAbstractButton* call = button("call");
-    EXPECT_FALSE(call->isEnabled());
+    EXPECT_FALSE(pad->callReady());
     EXPECT_EQ(face(call), QColor(222, 222, 222));
     EXPECT_TRUE(key(u'R')->isVisibleTo(pad));
     EXPECT_FALSE(key(u'<')->isVisibleTo(pad));
 
     box()->setEditText(QStringLiteral("2"));
-    EXPECT_TRUE(call->isEnabled());
+    EXPECT_TRUE(pad->callReady());
     EXPECT_EQ(face(call), QColor(76, 217, 100));
     EXPECT_EQ(call->palette().color(QPalette::ButtonText), QColor(Qt::white));
     EXPECT_FALSE(key(u'R')->isVisibleTo(pad));
@@ -235,7 +235,7 @@ TEST_F(DialPadTest, CallButtonsFollowTheBoxAndTheCalls) {
     EXPECT_TRUE(call->isVisibleTo(pad));
     EXPECT_FALSE(button("end")->isVisibleTo(pad));
     QTest::mouseClick(key(u'C'), Qt::LeftButton);
-    EXPECT_FALSE(call->isEnabled());
+    EXPECT_FALSE(pad->callReady());
 
     QTest::mouseClick(key(u'R'), Qt::LeftButton);
     EXPECT_EQ(actions->log, QStringList(QStringLiteral("redial")));
@@ -384,11 +384,11 @@ TEST_F(DialPadTest, HistoryIsKeptInTheSettingsAndReadAtStart) {
     EXPECT_EQ(pad->history(), kept);
     EXPECT_EQ(box()->count(), 10);
     EXPECT_EQ(box()->currentText(), QString()) << "the box starts empty";
-    EXPECT_FALSE(button("call")->isEnabled());
+    EXPECT_FALSE(pad->callReady());
 
     // Choosing from the history counts as text.
     box()->setCurrentIndex(2);
-    EXPECT_TRUE(button("call")->isEnabled());
+    EXPECT_TRUE(pad->callReady());
 }
 
 // With a voicemail number the button shows, lit while messages wait, with
