@@ -4,6 +4,7 @@
 // an X server of the test's own): the main window is a frame, and its three
 // tabs and the call log's and contacts' lists are named.
 #include "support/ProgramCopy.h"
+#include "support/SessionBus.h"
 
 #include "../unit/QtPrinters.h"
 
@@ -112,13 +113,9 @@ void walk(const AtSpi& atspi, const Node& node, QList<Seen>& seen, int depth) {
 TEST(AtSpi, TheMainWindowIsAFrameWithNamedTabsAndLists) {
     XServer x;
     ASSERT_FALSE(x.display().isEmpty()) << "Xvfb did not start";
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    SessionBus bus;
+    const QString address = bus.address();
+    ASSERT_FALSE(address.isEmpty());
 
     QTemporaryDir root;
     Copy copy(root, QStringLiteral("a"), QStringLiteral("enableLocalAccount=1\r\n"));
@@ -188,6 +185,4 @@ TEST(AtSpi, TheMainWindowIsAFrameWithNamedTabsAndLists) {
               2)
         << tree;
     EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
-    bus.kill();
-    bus.waitForFinished(2000);
 }

@@ -5,6 +5,7 @@
 // server, `/answer` answers it, and `/exit` ends the program; nothing it asks
 // of the windows that Wayland does not allow shows up as an error.
 #include "support/ProgramCopy.h"
+#include "support/SessionBus.h"
 #include "support/SippPeer.h"
 #include "support/Weston.h"
 
@@ -12,9 +13,6 @@
 #include "../unit/ZipEntries.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 
 using namespace tallux::testing;
 
@@ -22,29 +20,6 @@ namespace {
 
 constexpr int kProgramPort = 15387;
 constexpr int kCallerPort = 15388;
-
-// The desktop's notification server: records each Notify as "title: text".
-class NotificationServer : public QDBusVirtualObject {
-public:
-    QStringList shown;
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == u"Notify") {
-            const QList<QVariant> arguments = message.arguments();
-            if (arguments.size() >= 5)
-                shown << arguments[3].toString() + QStringLiteral(": ") + arguments[4].toString();
-            connection.send(message.createReply(QVariant::fromValue(uint(shown.size()))));
-            return true;
-        }
-        if (message.member() == u"GetCapabilities") {
-            connection.send(message.createReply(
-                QStringList{QStringLiteral("body"), QStringLiteral("body-markup")}));
-            return true;
-        }
-        return false;
-    }
-    QString introspect(const QString&) const override { return {}; }
-};
 
 // Waits while this process answers on the bus.
 template <typename Condition> bool serveUntil(Condition condition, int timeoutMs = 15000) {
@@ -69,18 +44,12 @@ TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
     Weston weston(copy.home + QStringLiteral("/runtime"), QStringLiteral("wayland-tallux"));
     ASSERT_TRUE(weston.started()) << weston.log().toStdString();
 
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"),
-               QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-    NotificationServer notifications;
-    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
-    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                              &notifications));
-    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    SessionBus bus;
+    const QString address = bus.address();
+    ASSERT_FALSE(address.isEmpty());
+    NotificationServer notifications(true);
+    QDBusConnection desktop = bus.connect(QStringLiteral("desktop"));
+    ASSERT_TRUE(notifications.serveOn(desktop));
 
     // A Wayland session: no X server, no platform chosen for the program.
     copy.variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
@@ -123,6 +92,4 @@ TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
         EXPECT_FALSE(errors.contains(QString::fromLatin1(unwanted), Qt::CaseInsensitive))
             << unwanted << "\n"
             << errors.toStdString();
-    bus.kill();
-    bus.waitForFinished(2000);
 }

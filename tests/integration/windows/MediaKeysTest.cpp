@@ -4,6 +4,8 @@
 // ringing call, stop declines one or ends the current call.
 #include "WindowsFixture.h"
 
+#include "support/SessionBus.h"
+
 #include "platform/MediaPlayer.h"
 
 #include <QDBusConnection>
@@ -20,24 +22,15 @@ constexpr int kCallerPort = 15470;
 
 class MediaKeysTest : public WindowsTest {
 protected:
-    QProcess bus;
+    SessionBus bus;
     QString address;
 
     void SetUp() override {
         WindowsTest::SetUp();
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(processUntil([&] { return bus.canReadLine(); }, 5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
+        address = bus.address();
+        ASSERT_FALSE(address.isEmpty());
         // The program's own connection is made on first use, after this.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    void TearDown() override {
-        WindowsTest::TearDown();
-        bus.kill();
-        bus.waitForFinished(2000);
     }
 
     // The desktop presses a key: a call on the bus, from a connection of its own.

@@ -10,6 +10,7 @@
 #include "WindowsFixture.h"
 
 #include "support/Kamailio.h"
+#include "support/SessionBus.h"
 
 #include "ui/dialpad/DialPad.h"
 #include "ui/dialpad/VoicemailButton.h"
@@ -17,9 +18,6 @@
 #include "ui/main/StatusBar.h"
 #include "ui/main/TrayIcon.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QFile>
 
 using namespace tallux;
@@ -32,48 +30,15 @@ constexpr int kServerTls = 15371;
 constexpr int kBoxPhonePort = 15372;
 constexpr int kVoicemailSystemPort = 15373;
 
-// The desktop's notification server: records each Notify as "title: text".
-class NotificationServer : public QDBusVirtualObject {
-public:
-    QStringList shown;
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.member() == u"Notify") {
-            const QList<QVariant> arguments = message.arguments();
-            if (arguments.size() >= 5)
-                shown << arguments[3].toString() + QStringLiteral(": ") + arguments[4].toString();
-            connection.send(message.createReply(QVariant::fromValue(uint(shown.size()))));
-            return true;
-        }
-        if (message.member() == u"GetCapabilities") {
-            connection.send(message.createReply(QStringList{QStringLiteral("body")}));
-            return true;
-        }
-        return false;
-    }
-    QString introspect(const QString&) const override { return {}; }
-};
-
 class VoicemailTest : public WindowsTest {
 protected:
-    QProcess bus;
-    QString address;
+    SessionBus bus;
 
     void SetUp() override {
         WindowsTest::SetUp();
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(processUntil([&] { return bus.canReadLine(); }, 5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
+        ASSERT_FALSE(bus.address().isEmpty());
         // The program's own connection is made on first use, after this.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    }
-    void TearDown() override {
-        WindowsTest::TearDown();
-        bus.kill();
-        bus.waitForFinished(2000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     }
 
     static DialPad* pad() { return mainWindow() ? mainWindow()->findChild<DialPad*>() : nullptr; }
@@ -88,10 +53,8 @@ protected:
 
 TEST_F(VoicemailTest, TheBoxIsSubscribedLightsTheButtonAndIsCalled) {
     NotificationServer notifications;
-    QDBusConnection desktop = QDBusConnection::connectToBus(address, QStringLiteral("desktop"));
-    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
-                                              &notifications));
-    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    QDBusConnection desktop = bus.connect(QStringLiteral("desktop"));
+    ASSERT_TRUE(notifications.serveOn(desktop));
 
     Kamailio server(QStringLiteral("mwi.cfg"), kServerUdp, kServerTls,
                     {{QStringLiteral("voicemail_port"), QString::number(kVoicemailSystemPort)}});
