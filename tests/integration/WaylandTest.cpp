@@ -56,6 +56,13 @@ TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
     copy.variables.insert(QStringLiteral("DISPLAY"), QString());
     copy.variables.insert(QStringLiteral("WAYLAND_DISPLAY"), weston.socket());
     copy.variables.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's window-frame plugin is unloaded at exit with a buffer still held,
+    // which the leak check can no longer name or pass over; without it the
+    // compositor leaves the windows unframed, which this test does not look at.
+    copy.variables.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"),
+                          QStringLiteral("1"));
+#endif
     QProcess* owner = copy.startOwner({}, true);
 
     const QString bundle = root.filePath(QStringLiteral("bundle.zip"));
@@ -85,8 +92,8 @@ TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
 
     EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);
     ASSERT_TRUE(owner->waitForFinished(15000));
-    EXPECT_EQ(owner->exitCode(), 0);
     const QString errors = QString::fromLocal8Bit(owner->readAllStandardError());
+    EXPECT_EQ(owner->exitCode(), 0) << errors.toStdString();
     for (const char* unwanted :
          {"qt.qpa.wayland", "does not support", "QObject::connect", "Could not connect", "xcb"})
         EXPECT_FALSE(errors.contains(QString::fromLatin1(unwanted), Qt::CaseInsensitive))
