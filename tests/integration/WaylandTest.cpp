@@ -4,6 +4,7 @@
 // its incoming-call window and a notification of the desktop's notification
 // server, `/answer` answers it, and `/exit` ends the program; nothing it asks
 // of the windows that Wayland does not allow shows up as an error.
+#include "support/EventLoop.h"
 #include "support/ProgramCopy.h"
 #include "support/SessionBus.h"
 #include "support/SippPeer.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr int kProgramPort = 15387;
 constexpr int kCallerPort = 15388;
-
-// Waits while this process answers on the bus.
-template <typename Condition> bool serveUntil(Condition condition, int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -79,15 +67,15 @@ TEST(Wayland, TheProgramIsAWaylandClientThatRingsAnswersAndEnds) {
                      {QStringLiteral("name"), QStringLiteral("Bob <b>Bold</b>")},
                      {QStringLiteral("headers"), {}},
                      {QStringLiteral("talk"), QStringLiteral("500")}});
-    ASSERT_TRUE(serveUntil([&] {
+    ASSERT_TRUE(processUntil([&] {
         return copy.records().contains(QStringLiteral("incoming: Bob <b>Bold</b>"));
     })) << copy.records().join(u'\n').toStdString();
     // The caller's name is plain text to a server that reads markup.
-    EXPECT_TRUE(serveUntil([&] { return !notifications.shown.isEmpty(); }));
+    EXPECT_TRUE(processUntil([&] { return !notifications.shown.isEmpty(); }));
     EXPECT_EQ(notifications.shown,
               QStringList{QStringLiteral("Chamada recebida: Bob &lt;b&gt;Bold&lt;/b&gt;\nbob")});
     EXPECT_EQ(copy.run({QStringLiteral("/answer")}).exitCode, 0);
-    EXPECT_TRUE(serveUntil([&] { return !caller.running(); }, 20000));
+    EXPECT_TRUE(processUntil([&] { return !caller.running(); }, 20000));
     EXPECT_TRUE(caller.succeeded(1000)) << caller.output().toStdString();
 
     EXPECT_EQ(copy.run({QStringLiteral("/exit")}).exitCode, 0);

@@ -5,6 +5,7 @@
 #include "sip/Engine.h"
 #include "sip/EngineEvents.h"
 #include "sip/EngineUi.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,23 +67,6 @@ public:
 
     Status last() const { return statuses.empty() ? Status{} : statuses.back(); }
 };
-
-// Runs the window thread's events until the condition holds or time is up.
-template <typename Condition> bool processUntil(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-inline void processFor(int milliseconds) {
-    processUntil([] { return false; }, milliseconds);
-}
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -8,6 +8,8 @@
 // it signed itself, or one of the authority's for another name.
 #include "support/Ports.h"
 
+#include "app/AccountRecord.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,6 +86,17 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QString address(int port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    // Alice's account at the server listening on UDP `udpPort`: it
+    // registers there with her password.
+    static AccountRecord aliceAccount(int udpPort) {
+        AccountRecord account;
+        account.server = account.domain = address(udpPort);
+        account.username = QStringLiteral("alice");
+        account.password = QString::fromLatin1(kAlicePassword);
+        account.hasCredentials = true;
+        account.transport = QStringLiteral("udp");
+        return account;
+    }
     QString log() const { return read(m_dir.filePath(QStringLiteral("kamailio.log"))); }
     std::string report() const {
         return QStringLiteral("--- kamailio ---\n%1\n%2").arg(m_setupErrors, log()).toStdString();

@@ -311,12 +311,7 @@ TEST_F(ShortcutsTest, ABusyLampByCallStateRingsGoesBusyAndIdleAndPicksUpTheCall)
 
     SettingsStore& store = settingsStore();
     store.accountId = 1;
-    store.account.server = domain;
-    store.account.domain = domain;
-    store.account.username = QStringLiteral("alice");
-    store.account.password = QString::fromLatin1(Kamailio::kAlicePassword);
-    store.account.hasCredentials = true;
-    store.account.transport = QStringLiteral("udp");
+    store.account = Kamailio::aliceAccount(kDialogServerUdp);
     store.blfMode = QStringLiteral("dialog");
     store.enableFeatureCodeCP = false; // a pickup can only come from the call's identifiers
     Shortcut lamp = shortcut(QStringLiteral("Carol"), QStringLiteral("carol"), "call");

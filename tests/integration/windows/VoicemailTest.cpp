@@ -75,12 +75,7 @@ TEST_F(VoicemailTest, TheBoxIsSubscribedLightsTheButtonAndIsCalled) {
     SettingsStore& store = settingsStore();
     store.enableLog = true;
     store.accountId = 1;
-    store.account.server = domain;
-    store.account.domain = domain;
-    store.account.username = QStringLiteral("alice");
-    store.account.password = QString::fromLatin1(Kamailio::kAlicePassword);
-    store.account.hasCredentials = true;
-    store.account.transport = QStringLiteral("udp");
+    store.account = Kamailio::aliceAccount(kServerUdp);
     store.account.voicemailNumber = QStringLiteral("8000");
     startProgram();
     shell->startAccounts();
