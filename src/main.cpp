@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     tallux::StartWarmUp warmUp;
     TalluxApplication application(argc, argv);
-    warmUp.applicationCreated();
+    const tallux::StartWarmUp::Helpers warmUpHelpers = warmUp.applicationCreated();
     application.setApplicationName(QStringLiteral("TALLUX"));
     application.setApplicationVersion(QStringLiteral(TALLUX_VERSION));
     application.setQuitOnLastWindowClosed(false);

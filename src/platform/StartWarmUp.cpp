@@ -10,15 +10,20 @@ namespace tallux {
 StartWarmUp::StartWarmUp() : m_fonts([] { FcInit(); }) {}
 
 StartWarmUp::~StartWarmUp() {
+    join();
+}
+
+StartWarmUp::Helpers StartWarmUp::applicationCreated() {
+    // Qt keeps the connection for the process; later calls share it.
+    m_bus = std::thread([] { QDBusConnection::sessionBus(); });
+    return Helpers(*this);
+}
+
+void StartWarmUp::join() {
     if (m_fonts.joinable())
         m_fonts.join();
     if (m_bus.joinable())
         m_bus.join();
-}
-
-void StartWarmUp::applicationCreated() {
-    // Qt keeps the connection for the process; later calls share it.
-    m_bus = std::thread([] { QDBusConnection::sessionBus(); });
 }
 
 } // namespace tallux

@@ -13,13 +13,31 @@ namespace tallux {
 
 class StartWarmUp {
 public:
-    StartWarmUp();  // before the application object: the fonts
-    ~StartWarmUp(); // joins what still runs
+    // Joins the helpers when it goes.
+    class Helpers {
+    public:
+        explicit Helpers(StartWarmUp& warmUp) : m_warmUp(warmUp) {}
+        ~Helpers() { m_warmUp.join(); }
+        Helpers(const Helpers&) = delete;
+        Helpers& operator=(const Helpers&) = delete;
+
+    private:
+        StartWarmUp& m_warmUp;
+    };
+
+    StartWarmUp(); // before the application object: the fonts
+    ~StartWarmUp();
     StartWarmUp(const StartWarmUp&) = delete;
     StartWarmUp& operator=(const StartWarmUp&) = delete;
 
-    // Right after the application object exists: the session bus.
-    void applicationCreated();
+    // Right after the application object exists: the session bus. The
+    // helpers must end before the application object does, since its font
+    // database destroys the font configuration a helper may still be
+    // reading, and its bus connections go with it: keep what this returns
+    // after the application object, so that it goes first.
+    [[nodiscard]] Helpers applicationCreated();
+
+    void join();
 
 private:
     std::thread m_fonts;
