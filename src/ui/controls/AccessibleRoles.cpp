@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/controls/AccessibleRoles.h"
 
+#include "ui/controls/FocusFrame.h"
+
 #include <QAbstractSpinBox>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace tallux {
 
@@ -135,9 +135,7 @@ void LinkLabel::paintEvent(QPaintEvent* event) {
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    drawFocusFrame(painter, *this, 0);
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent* event) {

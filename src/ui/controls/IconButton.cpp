@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/controls/IconButton.h"
 
+#include "ui/controls/FocusFrame.h"
+
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -12,6 +12,7 @@ namespace tallux {
 namespace {
 constexpr int kHoverDarkening = 20;
 constexpr int kPressedDarkening = 30;
+constexpr int kFocusInset = 2;
 
 int darker(int channel, int by) {
     return std::max(0, channel - by);
@@ -40,12 +41,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     const QSize size = iconSize();
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     icon().paint(&painter, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(2, 2, -2, -2);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    drawFocusFrame(painter, *this, kFocusInset);
 }
 
 void IconButton::enterEvent(QEnterEvent* event) {

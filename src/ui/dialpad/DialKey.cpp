@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/dialpad/DialKey.h"
 
+#include "ui/controls/FocusFrame.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionFocusRect>
 
 namespace tallux {
 
@@ -39,12 +40,7 @@ void DialKey::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(captionColor(palette(), m_grey));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    drawFocusFrame(painter, *this, kFocusInset);
 }
 
 } // namespace tallux

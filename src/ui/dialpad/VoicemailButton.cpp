@@ -2,11 +2,11 @@
 #include "ui/dialpad/VoicemailButton.h"
 
 #include "app/Translate.h"
+#include "ui/controls/FocusFrame.h"
 #include "ui/controls/Icons.h"
 
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QStyleOptionToolButton>
 
 #include <algorithm>
@@ -83,12 +83,7 @@ void VoicemailButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, badge);
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    drawFocusFrame(painter, *this, kFocusInset);
 }
 
 } // namespace tallux

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 // Waiting in a test while this thread's events run: queued engine events,
-// D-Bus calls to objects the test serves, timers.
+// D-Bus calls to objects the test serves, timers, and objects deleted later,
+// which go as they would in the program's event loop.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -16,6 +17,7 @@ template <typename Condition> bool processUntil(Condition condition, int timeout
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(5);
     }
     return true;

@@ -5,6 +5,7 @@
 // call log), on the local account at 127.0.0.1:5060. Tests find the windows
 // as a person sees them and click their buttons; sipp and pjsua peers are the
 // other side.
+#include "support/EventLoop.h"
 #include "support/PjsuaPeer.h"
 #include "support/SippPeer.h"
 #include "support/SoundServer.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -39,25 +39,6 @@
 #include <memory>
 
 namespace tallux::testing {
-
-// Runs the window thread's events until the condition holds or time is up;
-// windows deleted later go as they would in the program's event loop.
-template <typename Condition> bool processUntil(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-inline void processFor(int milliseconds) {
-    processUntil([] { return false; }, milliseconds);
-}
 
 // sipp calling the program as user@example.org from 127.0.0.1.
 inline QMap<QString, QString> caller(const QString& user, const QString& code = {}) {
